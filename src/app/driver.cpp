@@ -5,6 +5,8 @@
 #include "app/catalog.h"
 #include "host/host_call.h"
 #include "report/console_writer.h"
+#include "report/report_line.h"
+#include "report/run_progress.h"
 #include "tree/media_set_tree.h"
 
 #include <string_view>
@@ -18,6 +20,69 @@ void Fail(const OLECHAR* message)
     } catch (const std::bad_alloc&) {
         // The exit value still tells the failure.
     }
+}
+
+// A step's failure, with its message unless the user stopped the run: a
+// stopped run has one line of its own, written once everything is released.
+HRESULT StepFailed(const CRunWatch& watch, HRESULT hr, const OLECHAR* message)
+{
+    if (hr != kRunStopped || !watch.StopRequested()) Fail(message);
+    return hr;
+}
+
+// How far a stopped run got, and that a second run finishes the work: the
+// keywords already present are not added again.
+WideString StopLine()
+{
+    const CRunPosition position = CurrentRunPosition();
+    if (position.m_phase != RunPhase::Keywords)
+        return OLESTR("Stopped before any keyword was written; run Quillfen again to finish");
+    return OLESTR("Stopped: ") + DecimalText(static_cast<long long>(position.m_done)) + OLESTR(" of ") +
+           DecimalText(static_cast<long long>(position.m_total)) +
+           OLESTR(" media sets have their keywords; run Quillfen again to finish");
+}
+
+// Every step from COM's start to the keyword pass. The run's objects live
+// here, so all of them are released when it returns.
+HRESULT RunSteps(const OLECHAR* catalogPath, const CRunWatch& watch)
+{
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (FAILED(hr)) {
+        Fail(OLESTR("Failed to initialize COM"));
+        return hr;
+    }
+
+    CApplication application;
+    hr = application.Open();
+    if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to open application"));
+    (void)application.PrintInfo();
+
+    CCatalog catalog;
+    hr = catalog.Open(application.Get());
+    if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to open catalog"));
+    (void)catalog.PrintInfo();
+
+    // A host failure while the path is read again ends the run with that
+    // failure and no message, like a failed copy of the path.
+    bool matches = false;
+    hr = HostBoundary([&] {
+        matches = CheckActiveCatalog(catalog.Get(), WideString(catalogPath));
+        return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    if (!matches) {
+        Fail(OLESTR("Active catalog does not match requested catalog"));
+        return E_FAIL;
+    }
+
+    CMediaSetTree tree;
+    hr = tree.Load(catalog.Get());
+    if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to load media sets"));
+    (void)tree.Print();
+
+    hr = tree.AddKeywords();
+    if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to add keywords"));
+    return S_OK;
 }
 
 constexpr const OLECHAR* kUsage = OLESTR("Usage: Quillfen.exe CatalogFileName");
@@ -45,55 +110,16 @@ HRESULT RunQuillfen(int argc, const OLECHAR* const* argv)
         return E_INVALIDARG;
     }
 
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(hr)) {
-        Fail(OLESTR("Failed to initialize COM"));
-        return hr;
+    const CRunWatch watch(ExitValueFor(kRunStopped));
+    const HRESULT hr = RunSteps(argv[1], watch);
+    if (hr == kRunStopped && watch.StopRequested()) {
+        try {
+            WriteConsoleLine(ConsoleStream::Error, StopLine());
+        } catch (const std::bad_alloc&) {
+            // The exit value still tells that the run was stopped.
+        }
     }
-
-    CApplication application;
-    hr = application.Open();
-    if (FAILED(hr)) {
-        Fail(OLESTR("Failed to open application"));
-        return hr;
-    }
-    (void)application.PrintInfo();
-
-    CCatalog catalog;
-    hr = catalog.Open(application.Get());
-    if (FAILED(hr)) {
-        Fail(OLESTR("Failed to open catalog"));
-        return hr;
-    }
-    (void)catalog.PrintInfo();
-
-    // A host failure while the path is read again ends the run with that
-    // failure and no message, like a failed copy of the path.
-    bool matches = false;
-    hr = HostBoundary([&] {
-        matches = CheckActiveCatalog(catalog.Get(), WideString(argv[1]));
-        return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    if (!matches) {
-        Fail(OLESTR("Active catalog does not match requested catalog"));
-        return E_FAIL;
-    }
-
-    CMediaSetTree tree;
-    hr = tree.Load(catalog.Get());
-    if (FAILED(hr)) {
-        Fail(OLESTR("Failed to load media sets"));
-        return hr;
-    }
-    (void)tree.Print();
-
-    hr = tree.AddKeywords();
-    if (FAILED(hr)) {
-        Fail(OLESTR("Failed to add keywords"));
-        return hr;
-    }
-    return S_OK;
+    return hr;
 }
 
 int ExitValueFor(HRESULT hr) noexcept

@@ -2,9 +2,12 @@
 // null reference or a failing HRESULT into the host-call error (_com_error).
 // HostBoundary is the error boundary of a host-calling operation: it turns
 // the host-call error and the string library's error back into an HRESULT.
+// Every call passes the gate first, which refuses it once the run has been
+// asked to stop.
 #pragma once
 
 #include "host/counted_ref.h"
+#include "host/host_call_gate.h"
 #include "host/host_interfaces.h"
 #include "host/host_string.h"
 
@@ -17,7 +20,9 @@
 template <class I, class M, class... A>
 void HostCall(I* object, M method, A... args)
 {
+    PassHostCallGate();
     if (!object) throw _com_error(E_POINTER);
+    const CHostCallInFlight inFlight;
     const HRESULT hr = (object->*method)(args...);
     if (FAILED(hr)) RaiseHostError(object, HostInterfaceId<I>::Get(), hr);
 }

@@ -2,6 +2,7 @@
 // ever adds a keyword to a list; nothing is removed or replaced.
 #include "host/host_call.h"
 #include "keywords/keyword_text.h"
+#include "report/run_progress.h"
 #include "tree/media_set_tree.h"
 
 #include <vector>
@@ -22,8 +23,10 @@ void AddKeywordToItemsOf(IHostMediaSet* set, const WideString& keyword)
     if (!items) return;  // a set without an item collection has no items
     // The count is read again before every item, so the walk follows a
     // collection that changes while it runs.
-    for (long long position = 1; position <= HostGetValue<LONG>(items.Get(), &IHostMediaItems::get_Count);
-         ++position) {
+    for (long long position = 1;; ++position) {
+        const LONG count = HostGetValue<LONG>(items.Get(), &IHostMediaItems::get_Count);
+        if (position > count) break;
+        ReportKeywordItem(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(count));
         const CCountedRef<IHostMediaItem> item =
             HostGetObject<IHostMediaItem>(items.Get(), &IHostMediaItems::get_Item, static_cast<LONG>(position));
         const CCountedRef<IHostAnnotations> annotations =
@@ -57,6 +60,7 @@ void AddKeywordsToSubtree(const CMediaSetNode& top, WideString& text)
         const std::size_t parentLength = text.size();
         AppendSetSegment(text, HostGetString(set, &IHostMediaSet::get_Name).UpToNul());
         AddKeywordToItemsOf(set, text);
+        ReportKeywordSetDone();
         stack.push_back({&node, node.Children().begin(), parentLength});
     };
     enter(top);
@@ -76,6 +80,7 @@ void AddKeywordsToSubtree(const CMediaSetNode& top, WideString& text)
 HRESULT CMediaSetTree::AddKeywords() const noexcept
 {
     return HostBoundary([&] {
+        ReportKeywordPassBegun(CountNodes(m_roots));
         WideString text(kRootKeyword);
         for (const auto& root : m_roots) AddKeywordsToSubtree(*root.second, text);
         return S_OK;

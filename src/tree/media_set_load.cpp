@@ -1,5 +1,6 @@
 // Rebuilding the hierarchy from the host's flat list of media sets.
 #include "host/host_call.h"
+#include "report/run_progress.h"
 #include "tree/media_set_tree.h"
 
 #include <unordered_set>
@@ -18,6 +19,7 @@ SetsByIndex CollectSets(IHostMediaSets* sets)
     for (LONG position = 0;; ++position) {
         const LONG count = HostGetValue<LONG>(sets, &IHostMediaSets::get_Count);
         if (!(position < count)) break;
+        ReportSetsRead(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(count));
         CCountedRef<IHostMediaSet> set = HostGetObject<IHostMediaSet>(sets, &IHostMediaSets::get_Item, position + 1);
         if (!set) throw _com_error(E_POINTER);
         const LONG index = HostGetValue<LONG>(set.Get(), &IHostMediaSet::get_Index);
@@ -56,7 +58,9 @@ HRESULT CMediaSetTree::Load(IHostCatalog* catalog) noexcept
         const SetsByIndex byIndex = CollectSets(sets.Get());
 
         std::vector<LONG> chain;
+        std::uint64_t placed = 0;
         for (const auto& entry : byIndex) {
+            ReportSetsPlaced(placed++, byIndex.size());
             // A skipped set starts no chain of its own, but still gets its
             // node as the ancestor of a set that is not skipped.
             if (HostGetValue<VARIANT_BOOL>(entry.second.Get(), &IHostMediaSet::get_IsSkipped) != 0) continue;

@@ -6,8 +6,10 @@
 #include "host/counted_ref.h"
 #include "host/host_interfaces.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMediaSetNode;
 
@@ -47,3 +49,18 @@ private:
     CMediaSetNode* m_parent = nullptr;  // back link, never owning
     MediaSetNodeMap m_children;
 };
+
+// How many nodes the map holds, with all their descendants. No host call:
+// the long walks size their progress by it.
+inline std::size_t CountNodes(const MediaSetNodeMap& nodes)
+{
+    std::size_t count = 0;
+    std::vector<const MediaSetNodeMap*> pending{&nodes};
+    while (!pending.empty()) {
+        const MediaSetNodeMap* const level = pending.back();
+        pending.pop_back();
+        count += level->size();
+        for (const auto& entry : *level) pending.push_back(&entry.second->Children());
+    }
+    return count;
+}
