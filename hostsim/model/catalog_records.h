@@ -44,8 +44,13 @@ struct CMediaSetRecord {
     bool m_hidden = false;
 };
 
-// One scripted fault: the Nth call of an operation fails, gives null, or
-// ends the host's process. Faults scripted in code can also name the one
+// How the user asks a run to stop, as a fault acts it out: Ctrl+C (SIGINT on
+// POSIX), Ctrl+Break (SIGTERM on POSIX), or Ctrl+C twice.
+enum class StopRequest { None, CtrlC, CtrlBreak, CtrlCTwice };
+
+// One scripted fault: the Nth call of an operation fails, gives null, ends
+// the host's process, has the user ask the run to stop while it is served, or
+// holds the call for a while before it is served. Faults scripted in code can also name the one
 // object whose calls count (its trace label) and fire on every call (nth 0).
 struct CFaultRule {
     std::string m_operation;
@@ -54,6 +59,8 @@ struct CFaultRule {
     bool m_endsHost = false;
     HRESULT m_hresult = S_OK;
     std::string m_label;  // empty: calls on any object count
+    StopRequest m_stop = StopRequest::None;
+    std::uint32_t m_holdMilliseconds = 0;
 };
 
 struct CCatalogContent {

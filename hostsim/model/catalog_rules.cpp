@@ -270,6 +270,14 @@ std::optional<HRESULT> ReadHresult(const Json& value)
     return static_cast<HRESULT>(static_cast<std::uint32_t>(*number));
 }
 
+StopRequest ReadStopRequest(const Json& value, const std::string& where)
+{
+    if (value == "ctrl-c") return StopRequest::CtrlC;
+    if (value == "ctrl-break") return StopRequest::CtrlBreak;
+    if (value == "ctrl-c twice") return StopRequest::CtrlCTwice;
+    Broken(where, "must be \"ctrl-c\", \"ctrl-break\" or \"ctrl-c twice\"");
+}
+
 void ReadFaults(const Json& document, CCatalogContent& content)
 {
     const Json* list = OptionalList(document, "faults");
@@ -291,9 +299,19 @@ void ReadFaults(const Json& document, CCatalogContent& content)
         const Json* hr = Find(entry, "hr");
         const Json* null = Find(entry, "null");
         const Json* exit = Find(entry, "exit");
-        if ((hr != nullptr) + (null != nullptr) + (exit != nullptr) != 1)
-            Broken(where, "needs either \"hr\", \"null\": true or \"exit\": true, and only one of them");
-        if (exit) {
+        const Json* stop = Find(entry, "stop");
+        const Json* hold = Find(entry, "hold");
+        if ((hr != nullptr) + (null != nullptr) + (exit != nullptr) + (stop != nullptr) + (hold != nullptr) != 1)
+            Broken(where, "needs either \"hr\", \"null\": true, \"exit\": true, \"stop\" or \"hold\", and only one of "
+                          "them");
+        if (stop) {
+            rule.m_stop = ReadStopRequest(*stop, Field(where, "stop"));
+        } else if (hold) {
+            const std::optional<std::int64_t> milliseconds = IntegerValue(*hold);
+            if (!milliseconds || *milliseconds < 1 || *milliseconds > 600000)
+                Broken(Field(where, "hold"), "must be a number of milliseconds from 1 to 600000");
+            rule.m_holdMilliseconds = static_cast<std::uint32_t>(*milliseconds);
+        } else if (exit) {
             if (!exit->is_boolean() || !exit->get<bool>()) Broken(Field(where, "exit"), "must be true");
             rule.m_endsHost = true;
         } else if (hr) {

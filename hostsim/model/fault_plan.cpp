@@ -1,9 +1,9 @@
 #include "model/fault_plan.h"
 
-#include <cstdlib>
-#ifndef _WIN32
+#include <chrono>
 #include <csignal>
-#endif
+#include <cstdlib>
+#include <thread>
 
 CFaultPlan::CFaultPlan(const std::vector<CFaultRule>& rules)
 {
@@ -13,11 +13,27 @@ CFaultPlan::CFaultPlan(const std::vector<CFaultRule>& rules)
 CFaultAction CFaultPlan::ActionOf(const CFaultRule& rule)
 {
     CFaultAction action;
-    action.m_kind = rule.m_endsHost      ? CFaultAction::Kind::EndHost
-                    : rule.m_returnsNull ? CFaultAction::Kind::ReturnNull
-                                         : CFaultAction::Kind::Fail;
+    action.m_kind = rule.m_endsHost                   ? CFaultAction::Kind::EndHost
+                    : rule.m_returnsNull              ? CFaultAction::Kind::ReturnNull
+                    : rule.m_stop != StopRequest::None ? CFaultAction::Kind::Stop
+                    : rule.m_holdMilliseconds > 0     ? CFaultAction::Kind::Hold
+                                                      : CFaultAction::Kind::Fail;
     action.m_hresult = action.m_kind == CFaultAction::Kind::Fail ? rule.m_hresult : S_OK;
+    action.m_stop = rule.m_stop;
+    action.m_holdMilliseconds = rule.m_holdMilliseconds;
     return action;
+}
+
+CFaultAction CFaultPlan::Take(const CFaultAction& action)
+{
+    switch (action.m_kind) {
+    case CFaultAction::Kind::EndHost: EndHostProcess();
+    case CFaultAction::Kind::Stop: AskClientToStop(action.m_stop); return CFaultAction();
+    case CFaultAction::Kind::Hold:
+        std::this_thread::sleep_for(std::chrono::milliseconds(action.m_holdMilliseconds));
+        return CFaultAction();
+    default: return action;
+    }
 }
 
 void CFaultPlan::Add(const CFaultRule& rule, bool countFromNow)
@@ -35,16 +51,12 @@ CFaultAction CFaultPlan::CountCall(std::string_view operation, std::string_view 
         const CFaultRule& rule = narrow.m_rule;
         if (rule.m_operation != operation || (!rule.m_label.empty() && rule.m_label != label)) continue;
         ++narrow.m_seen;
-        if (rule.m_nth == 0 || narrow.m_seen == rule.m_nth) {
-            if (rule.m_endsHost) EndHostProcess();
-            return ActionOf(rule);
-        }
+        if (rule.m_nth == 0 || narrow.m_seen == rule.m_nth) return Take(ActionOf(rule));
     }
     if (m_actions.empty()) return CFaultAction();
     const auto found = m_actions.find(std::make_pair(std::string(operation), nth));
     if (found == m_actions.end()) return CFaultAction();
-    if (found->second.m_kind == CFaultAction::Kind::EndHost) EndHostProcess();
-    return found->second;
+    return Take(found->second);
 }
 
 void EndHostProcess() noexcept
@@ -60,3 +72,48 @@ void EndHostProcess() noexcept
 #endif
     std::_Exit(EXIT_FAILURE);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+// The names lumora-host.exe and a test's launcher meet by. Only a launcher
+// that waits for them creates them; without one, a stop fault does nothing.
+const wchar_t* StopEventName(StopRequest request)
+{
+    switch (request) {
+    case StopRequest::CtrlBreak: return L"Local\\lumora-host-asks-ctrl-break";
+    case StopRequest::CtrlCTwice: return L"Local\\lumora-host-asks-ctrl-c-twice";
+    default: return L"Local\\lumora-host-asks-ctrl-c";
+    }
+}
+
+}  // namespace
+
+void AskClientToStop(StopRequest request) noexcept
+{
+    const HANDLE ask = OpenEventW(EVENT_MODIFY_STATE, FALSE, StopEventName(request));
+    if (!ask) return;
+    const HANDLE sent = OpenEventW(SYNCHRONIZE, FALSE, L"Local\\lumora-host-stop-sent");
+    SetEvent(ask);
+    CloseHandle(ask);
+    if (sent) {
+        WaitForSingleObject(sent, 10000);
+        CloseHandle(sent);
+    }
+    // The client's handler runs on a thread the console starts for it; this
+    // call is answered once it has surely had its turn.
+    Sleep(500);
+}
+
+#else
+
+void AskClientToStop(StopRequest request) noexcept
+{
+    // In process, a signal raised here is handled before raise returns.
+    const int signal = request == StopRequest::CtrlBreak ? SIGTERM : SIGINT;
+    std::raise(signal);
+    if (request == StopRequest::CtrlCTwice) std::raise(signal);
+}
+
+#endif

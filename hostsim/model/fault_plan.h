@@ -11,10 +11,13 @@
 #include <vector>
 
 struct CFaultAction {
-    // EndHost never reaches a caller: CountCall ends the process instead.
-    enum class Kind { None, Fail, ReturnNull, EndHost };
+    // EndHost, Stop and Hold never reach a caller: CountCall ends the
+    // process, or acts the stop or the hold out and lets the call be served.
+    enum class Kind { None, Fail, ReturnNull, EndHost, Stop, Hold };
     Kind m_kind = Kind::None;
     HRESULT m_hresult = S_OK;
+    StopRequest m_stop = StopRequest::None;
+    std::uint32_t m_holdMilliseconds = 0;
 };
 
 class CFaultPlan {
@@ -33,6 +36,9 @@ public:
 
 private:
     static CFaultAction ActionOf(const CFaultRule& rule);
+    // Ends the process, or acts out a stop or a hold; what remains for the
+    // call to do.
+    static CFaultAction Take(const CFaultAction& action);
 
     // Rules that name an object or fire on every call; only tests script
     // them, so a plain list serves.
@@ -50,3 +56,10 @@ private:
 // trace's last line is not written. Out of process that is lumora-host.exe
 // alone; in process it is the client's process too.
 [[noreturn]] void EndHostProcess() noexcept;
+
+// The user asks the client's run to stop, while the call is served. In
+// process that is a signal to the process itself, handled before the call
+// returns. Out of process it is a real console control event in the client's
+// console, which lumora-host.exe cannot reach: it asks the client's launcher
+// to send it, through named events, and waits until it has been sent.
+void AskClientToStop(StopRequest request) noexcept;

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "faults[0].exit: must be true"},
         CBadFileCase{"ExitAndHr", R"({"faults": [{"call": "IHostCatalog::Name", "exit": true, "hr": "0x80004005"}]})",
                      "only one of them"},
+        CBadFileCase{"StopUnknown", R"({"faults": [{"call": "IHostCatalog::Name", "stop": "ctrl-z"}]})",
+                     "faults[0].stop: must be \"ctrl-c\", \"ctrl-break\" or \"ctrl-c twice\""},
+        CBadFileCase{"HoldZero", R"({"faults": [{"call": "IHostCatalog::Name", "hold": 0}]})",
+                     "faults[0].hold: must be a number of milliseconds from 1 to 600000"},
+        CBadFileCase{"StopAndHold", R"({"faults": [{"call": "IHostCatalog::Name", "stop": "ctrl-c", "hold": 5}]})",
+                     "only one of them"},
         CBadFileCase{"ExitAndNull", R"({"faults": [{"call": "IHostCatalog::Name", "exit": true, "null": true}]})",
                      "only one of them"},
         CBadFileCase{"ExitOnACallAlreadyFaulted", R"j({"faults": [
@@ -122,6 +128,8 @@ TEST_P(FaultFormTest, ReadsIntoOneRule)
     EXPECT_EQ(got.m_returnsNull, want.m_returnsNull);
     EXPECT_EQ(got.m_endsHost, want.m_endsHost);
     EXPECT_EQ(got.m_hresult, want.m_hresult);
+    EXPECT_EQ(got.m_stop, want.m_stop);
+    EXPECT_EQ(got.m_holdMilliseconds, want.m_holdMilliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         CFaultFormCase{"ExitOnAnOperationWithoutResult", R"({"call": "IHostMediaSets::Count", "exit": true})",
                        {"IHostMediaSets::Count", 1, false, true, S_OK, {}}},
         CFaultFormCase{"ExitAtCreation", R"({"call": "CreateInstance", "exit": true})",
-                       {"CreateInstance", 1, false, true, S_OK, {}}}),
+                       {"CreateInstance", 1, false, true, S_OK, {}}},
+        CFaultFormCase{"StopWithCtrlC", R"({"call": "IHostMediaSets::Count", "nth": 4, "stop": "ctrl-c"})",
+                       {"IHostMediaSets::Count", 4, false, false, S_OK, {}, StopRequest::CtrlC}},
+        CFaultFormCase{"StopWithCtrlBreak", R"({"call": "IHostMediaSet::Name", "stop": "ctrl-break"})",
+                       {"IHostMediaSet::Name", 1, false, false, S_OK, {}, StopRequest::CtrlBreak}},
+        CFaultFormCase{"StopWithCtrlCTwice", R"({"call": "IHostMediaSet::Name", "stop": "ctrl-c twice"})",
+                       {"IHostMediaSet::Name", 1, false, false, S_OK, {}, StopRequest::CtrlCTwice}},
+        CFaultFormCase{"Hold", R"({"call": "IHostMediaItems::Item", "nth": 2, "hold": 2500})",
+                       {"IHostMediaItems::Item", 2, false, false, S_OK, {}, StopRequest::None, 2500}}),
     [](const ::testing::TestParamInfo<CFaultFormCase>& info) { return std::string(info.param.name); });
 
 TEST(CatalogFileTest, MissingFileIsFileNotFound)
