@@ -79,6 +79,9 @@ HRESULT RunSteps(const OLECHAR* catalogPath, const CRunWatch& watch)
     hr = tree.Load(catalog.Get());
     if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to load media sets"));
     (void)tree.Print();
+    // The listing's result is not looked at, so a stop during it is seen
+    // here, before the keyword pass begins.
+    if (watch.StopRequested()) return kRunStopped;
 
     hr = tree.AddKeywords();
     if (FAILED(hr)) return StepFailed(watch, hr, OLESTR("Failed to add keywords"));

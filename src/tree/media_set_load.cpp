@@ -19,11 +19,11 @@ SetsByIndex CollectSets(IHostMediaSets* sets)
     for (LONG position = 0;; ++position) {
         const LONG count = HostGetValue<LONG>(sets, &IHostMediaSets::get_Count);
         if (!(position < count)) break;
-        ReportSetsRead(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(count));
         CCountedRef<IHostMediaSet> set = HostGetObject<IHostMediaSet>(sets, &IHostMediaSets::get_Item, position + 1);
         if (!set) throw _com_error(E_POINTER);
         const LONG index = HostGetValue<LONG>(set.Get(), &IHostMediaSet::get_Index);
         byIndex[index] = std::move(set);
+        ReportSetsRead(static_cast<std::uint64_t>(position) + 1, static_cast<std::uint64_t>(count));
     }
     return byIndex;
 }

@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """The POSIX process in the states a parent can leave it in: file names that
-are not UTF-8, standard streams closed, a reader that has gone away. Each case
-runs the real quillfen against the in-process host on a fresh catalog and
-checks the exit value, the message, the catalog and the host's trace.
+are not UTF-8, standard streams closed, a reader that has gone away, a
+terminal that shows its title and sends it SIGINT. Each case runs the real
+quillfen against the in-process host on a fresh catalog and checks the exit
+value, the message, the catalog and the host's trace; on a terminal, the
+titles the run shows, how often they change, and that the terminal's own
+title is put back.
 
   posix_process.py QUILLFEN
 """
 import json
 import os
+import pty
+import re
+import select
+import signal
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 CATALOG = {
     "sets": [{"index": 3, "name": "A", "items": [1]}],
@@ -82,6 +90,89 @@ def run_case(binary, work, case):
     return ["%s: %s" % (name, failure) for failure in failures]
 
 
+# A catalog whose run holds a call in each phase, so every phase's title is
+# on the terminal long enough to be seen, and one call long enough for the
+# title to say that the host is slow to answer.
+TERMINAL_CATALOG = {
+    "sets": [{"index": i, "name": "S%d" % i, "items": [i]} for i in (1, 2, 3)],
+    "items": [{"id": i, "keywords": "k"} for i in (1, 2, 3)],
+    "faults": [{"call": "IHostMediaSets::Count", "nth": 2, "hold": 700},
+               {"call": "IHostMediaSet::Level", "nth": 2, "hold": 700},
+               {"call": "IHostAnnotations::Keywords", "nth": 2, "hold": 3500}],
+}
+PUSH_TITLE, POP_TITLE = b"\x1b[22;0t", b"\x1b[23;0t"
+TITLE = re.compile(rb"\x1b\]0;([^\x07]*)\x07")
+STOP_LINE = re.compile(rb"Stopped: \d of 3 media sets have their keywords; run Quillfen again to finish")
+
+
+def on_terminal(binary, folder, signals=0):
+    """Runs quillfen with a pseudo-terminal as its terminal and standard
+    error; standard output goes to a file. With `signals`, that many SIGINTs
+    are sent once the keyword pass shows in the title. Gives the exit value
+    and the terminal's bytes, each title with the time it arrived."""
+    catalog = os.path.join(folder, "terminal.json")
+    with open(catalog, "w", encoding="utf-8") as handle:
+        json.dump(TERMINAL_CATALOG, handle)
+    env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=os.path.join(folder, "terminal-trace.txt"))
+    out = open(os.path.join(folder, "terminal-stdout.txt"), "wb")
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.dup2(out.fileno(), 1)
+        os.execve(binary, [binary, catalog], env)
+    out.close()
+    received, titles, sent, started = b"", [], 0, time.monotonic()
+    while time.monotonic() - started < 60:
+        if not select.select([fd], [], [], 0.05)[0]:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the terminal's other side has closed
+            break
+        if not chunk:
+            break
+        received += chunk
+        titles += [(time.monotonic() - started, t.decode()) for t in TITLE.findall(chunk)]
+        if sent < signals and any("% done" in t for _, t in titles):
+            os.kill(pid, signal.SIGINT)
+            sent += 1
+            time.sleep(0.05)
+    status = os.waitpid(pid, 0)[1]
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), received, titles, time.monotonic() - started
+
+
+def terminal_cases(binary, work):
+    failures = []
+    folder = os.path.join(work, "terminal")
+    os.makedirs(folder)
+    value, received, titles, _ = on_terminal(binary, folder)
+    shown = [title for _, title in titles]
+    if value != 0:
+        failures.append("exit value %s on a terminal" % value)
+    if not (received.startswith(PUSH_TITLE) and received.rstrip(b"\r\n").endswith(POP_TITLE)):
+        failures.append("the terminal's title was not saved first and put back last: %r" % received[-60:])
+    for wanted in ("reading media sets, 1 of 3", "listing the hierarchy, 1 of 3", "% done, set 2 of 3",
+                   "waiting for Lumora to answer (2 s) - "):
+        if not any(wanted in title for title in shown):
+            failures.append("no title shows %r: %r" % (wanted, shown))
+    gaps = [later - earlier for (earlier, _), (later, _) in zip(titles, titles[1:])]
+    if not gaps or max(gaps) > 2.6:
+        failures.append("the title stood still for %.1f s" % max(gaps or [0]))
+    # Asked once, the run ends at its next host call; a second request ends
+    # the process at once, while the host still holds its call.
+    for signals, took_at_most in ((1, 30), (2, 3.0)):
+        value, received, titles, took = on_terminal(binary, folder, signals)
+        if value != 199:
+            failures.append("after %d SIGINT: exit value %s, expected 199" % (signals, value))
+        if received.rstrip(b"\r\n").rfind(POP_TITLE) < received.rfind(b"\x1b]0;"):
+            failures.append("after %d SIGINT the terminal's title was not put back" % signals)
+        if signals == 1 and not (STOP_LINE.search(received) and titles[-1][1] == "Quillfen: stopping"):
+            failures.append("a stopped run said %r with the title %r" % (received[-160:], titles[-1:]))
+        if took > took_at_most:
+            failures.append("after %d SIGINT the run took %.1f s" % (signals, took))
+    return ["on a terminal: " + failure for failure in failures]
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -91,6 +182,7 @@ def main():
     try:
         for case in CASES:
             failures += run_case(os.path.abspath(sys.argv[1]), work, case)
+        failures += terminal_cases(os.path.abspath(sys.argv[1]), work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:

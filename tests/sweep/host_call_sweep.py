@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The host-call fault sweep: runs a catalog once cleanly, learns its host
 calls from the trace, then fails every call position in turn (and, where the
-call gives a string or an object, makes it succeed with null instead), and
-holds every run to the properties of sweep_oracle.
+call gives a string or an object, makes it succeed with null instead), has
+the user stop the run while each call is served, and holds every run to the
+properties of sweep_oracle.
 
   host_call_sweep.py QUILLFEN CATALOG...
 
@@ -17,9 +18,9 @@ sys.path.insert(0, HERE)
 
 from host_operations import NAME, NULLABLE  # noqa: E402
 from posix_runs import check_convergence, sweep_main  # noqa: E402
-from sweep_oracle import (E_FAIL, E_POINTER, MESSAGES, MISMATCH, PRINT_STEPS, Check, check_sound,  # noqa: E402
-                          keyword_lists, list_problems, message_of, operation, steps_of_calls,
-                          stdout_with_one_cut)
+from sweep_oracle import (E_FAIL, E_POINTER, MESSAGES, MISMATCH, PRINT_STEPS, STOPPED,  # noqa: E402
+                          STOPPED_BEFORE_KEYWORDS, STOPPED_IN_KEYWORDS, Check, check_sound, keyword_lists,
+                          list_problems, message_of, operation, steps_of_calls, stdout_with_one_cut)
 
 FAILURE = 0x80010108  # the host went away: the commonest real failure of a call
 
@@ -61,6 +62,48 @@ def expect_outcome(check, runs, clean, result, hresult, step):
     check.require(message == wanted, "message %r, expected %r" % (message, wanted))
 
 
+def stop_requests(index):
+    """Ctrl+C at every position; at every seventh, Ctrl+Break (SIGTERM on
+    POSIX) and a second Ctrl+C before the first has been answered as well."""
+    return ["ctrl-c"] + (["ctrl-break", "ctrl-c twice"] if index % 7 == 3 else [])
+
+
+def check_stopped(check, runs, clean, result, request, step, last_call, original_lists, clean_lists):
+    """A run the user stopped while a call was served: that call finished, no
+    other was made, every reference went back, and one line says how far it
+    got. A second request ends the process at once, before anything is saved
+    in process. Either way a clean run afterwards finishes the work."""
+    final_lists = keyword_lists(result.catalog())
+    message = message_of(result)
+    check.require(clean.stdout.startswith(result.stdout), "standard output is not what the clean run wrote up to "
+                                                          "the stop:\n" + result.stdout)
+    for problem in list_problems(original_lists, clean_lists, final_lists):
+        check.require(False, problem)
+    if request == "ctrl-c twice":
+        check.require(result.exit_value == runs.exit_of(STOPPED) and message is None,
+                      "a second stop did not end the run at once: exit %s, message %r" % (result.exit_value, message))
+    elif last_call:
+        # Nothing was left to refuse: the run ends as the clean run does.
+        check.require(result.exit_value == clean.exit_value and message == message_of(clean),
+                      "stopped at its last call, the run ended with %s, %r" % (result.exit_value, message))
+    else:
+        check.require(result.exit_value == runs.exit_of(STOPPED),
+                      "exit value %s, expected %s for a stop" % (result.exit_value, runs.exit_of(STOPPED)))
+        # The listing shows every set of the tree, unless it stops at a set
+        # the host left out of its list.
+        listed = sum(1 for line in clean.stdout.splitlines() if line.startswith("Media Set Index: "))
+        if step == "add_keywords":
+            got = STOPPED_IN_KEYWORDS.fullmatch(message or "")
+            check.require(got and int(got.group(2)) >= max(listed, 1) and int(got.group(1)) < int(got.group(2)),
+                          "message %r, expected how many of the %d or more sets have their keywords" %
+                          (message, listed))
+        else:
+            check.require(message == STOPPED_BEFORE_KEYWORDS, "message %r, expected %r" %
+                          (message, STOPPED_BEFORE_KEYWORDS))
+            check.require(final_lists == original_lists, "a run stopped before the keyword pass wrote keywords")
+    check_convergence(check, runs, clean, result)
+
+
 def sweep_catalog(runs, name):
     original_lists = keyword_lists(runs.original)
     clean = runs.run(runs.original)
@@ -70,7 +113,17 @@ def sweep_catalog(runs, name):
         return setup.problems, 0
     clean_lists = keyword_lists(clean.catalog())
     count = 0
-    for op, nth, step, call in positions(clean):
+    every = positions(clean)
+    for index, (op, nth, step, call) in enumerate(every):
+        for request in stop_requests(index):
+            count += 1
+            check = Check("%s, call %d of %s (%s), stop with %s" % (name, nth, op, call, request))
+            result = runs.run(runs.original, [{"call": op, "nth": nth, "stop": request}])
+            if check_sound(check, result, expect_released=request != "ctrl-c twice"):
+                check_stopped(check, runs, clean, result, request, step, index == len(every) - 1, original_lists,
+                              clean_lists)
+            problems += check.problems
+    for op, nth, step, call in every:
         kinds = [("hr", FAILURE)] + ([("null", True)] if op in NULLABLE else [])
         for kind, value in kinds:
             count += 1

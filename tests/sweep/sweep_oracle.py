@@ -8,6 +8,7 @@ tells it (Windows) or the POSIX exit value, its output, its host trace and the
 catalog it left.
 """
 import json
+import re
 
 from host_operations import NAME
 
@@ -25,6 +26,9 @@ MESSAGES = {
     "add_keywords": "Failed to add keywords",
 }
 MISMATCH = "Active catalog does not match requested catalog"
+STOPPED = 0x800704C7  # ERROR_CANCELLED: the user asked the run to stop
+STOPPED_BEFORE_KEYWORDS = "Stopped before any keyword was written; run Quillfen again to finish"
+STOPPED_IN_KEYWORDS = re.compile(r"Stopped: (\d+) of (\d+) media sets have their keywords; run Quillfen again to finish")
 STEP_OF_MESSAGE = {message: step for step, message in MESSAGES.items()}
 
 E_FAIL = 0x80004005
