@@ -119,7 +119,8 @@ def sweep_catalog(runs, name):
             count += 1
             check = Check("%s, call %d of %s (%s), stop with %s" % (name, nth, op, call, request))
             result = runs.run(runs.original, [{"call": op, "nth": nth, "stop": request}])
-            if check_sound(check, result, expect_released=request != "ctrl-c twice"):
+            twice = request == "ctrl-c twice"
+            if check_sound(check, result, expect_released=not twice, client_ended_at_once=twice):
                 check_stopped(check, runs, clean, result, request, step, index == len(every) - 1, original_lists,
                               clean_lists)
             problems += check.problems

@@ -133,8 +133,10 @@ class Check:
         return condition
 
 
-def check_sound(check, result, expect_released=True):
-    """No crash, no hang, and every reference given back."""
+def check_sound(check, result, expect_released=True, client_ended_at_once=False):
+    """No crash, no hang, and every reference given back. A client that was
+    ended at once gives nothing back; out of process, its references are the
+    COM runtime's to clean up."""
     if not check.require(not result.timed_out, "the run did not end (hang)"):
         return False
     if not check.require(result.signal is None, "the run crashed with signal %s" % result.signal):
@@ -142,7 +144,7 @@ def check_sound(check, result, expect_released=True):
     # Without memory the host may not get to write its last line; if it does,
     # every reference must be back.
     last = result.last_trace_line
-    if expect_released or last.startswith("references held by clients:"):
+    if not client_ended_at_once and (expect_released or last.startswith("references held by clients:")):
         check.require(last in ("", RELEASED_ALL), "references were left: %r" % last)
     try:
         result.catalog()

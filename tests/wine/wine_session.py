@@ -6,6 +6,7 @@ Wine runs one program at a time here; the prefix's wineserver is kept
 running for the whole session and is stopped at the end, and only that one.
 """
 import os
+import pty
 import re
 import shutil
 import subprocess
@@ -109,13 +110,18 @@ class WineSession:
 
     # Programs -------------------------------------------------------------
 
-    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None):
+    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None, console=False, title_log=None):
         """Runs a Windows program with the launcher, which records its full
         32-bit exit value. Returns (stdout bytes, stderr bytes, exit value).
 
         progress: (path, seconds) of a file that grows while the program
         makes progress, such as the host's trace; a program that has not made
         it grow for that long is taken as hung, as one past its timeout is.
+
+        console: the program runs in a console of its own (its standard input
+        is a new pseudo-terminal), where the launcher sends every console
+        control event a host's "stop" fault asks for; title_log: a file that
+        receives every title the console shows (see exit_code_launcher.cpp).
 
         The output goes through files, not pipes: a Wine service that the
         program starts would inherit a pipe and hold it open long after the
@@ -125,17 +131,24 @@ class WineSession:
                                          for name in ("exit-value", "stdout", "stderr"))
         if os.path.exists(exit_file):
             os.remove(exit_file)
-        command = ["wine", self.exe("exit-code-launcher.exe"), windows_path(exit_file),
-                   windows_path(exe)] + list(args)
+        options = (["--stop-on-request"] if console else []) + \
+            (["--title-log", windows_path(title_log)] if title_log else [])
+        command = ["wine", self.exe("exit-code-launcher.exe")] + options + [windows_path(exit_file),
+                                                                             windows_path(exe)] + list(args)
         for _ in range(2):
+            terminal, stdin = pty.openpty() if console else (None, subprocess.DEVNULL)
             try:
                 with open(out_file, "wb") as out, open(err_file, "wb") as err:
                     process = subprocess.Popen(command, env=self._environment(extra_env), cwd=cwd,
-                                               stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                                               stdin=stdin, stdout=out, stderr=err)
                     status = _wait(process, timeout, progress)
             except subprocess.TimeoutExpired as error:
                 _take(out_file), _take(err_file)
                 raise WineTimeout(f"{os.path.basename(exe)} did not finish {error.output}") from error
+            finally:
+                if console:
+                    os.close(terminal)
+                    os.close(stdin)
             stdout, stderr = _take(out_file), _take(err_file)
             # Wine failed to start the launcher itself, which then said and
             # ran nothing: that start is tried once more.
