@@ -21,6 +21,7 @@ std::string Count(std::uint64_t value) { return std::to_string(value); }
 std::string TimeLeft(std::chrono::seconds left)
 {
     const auto seconds = left.count();
+    if (seconds < 10) return "a few seconds left";
     if (seconds < 90) return "about " + Count(static_cast<std::uint64_t>((seconds + 9) / 10 * 10)) + " s left";
     const auto minutes = (seconds + 30) / 60;
     if (minutes < 90) return "about " + Count(static_cast<std::uint64_t>(minutes)) + " min left";

@@ -5,6 +5,7 @@
 #include "report/console_writer.h"
 
 #include "app/driver.h"
+#include "report/run_progress.h"
 #include "support/console_capture.h"
 #include "support/test_host.h"
 
@@ -16,6 +17,59 @@
 #include <unistd.h>
 
 namespace {
+
+// The console's title for a position of the run: what a user reads on the
+// window or the tab while a long run works.
+struct CTitleCase {
+    const char* name;
+    CRunPosition position;
+    CRunPulse pulse;
+    const char* title;
+};
+
+class RunTitleTest : public ::testing::TestWithParam<CTitleCase> {};
+
+TEST_P(RunTitleTest, SaysWhereTheRunIs)
+{
+    EXPECT_EQ(ComposeRunTitle(GetParam().position, GetParam().pulse), GetParam().title);
+}
+
+using std::chrono::seconds;
+constexpr auto kKeywords = RunPhase::Keywords;
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, RunTitleTest,
+    ::testing::Values(
+        CTitleCase{"Connecting", {}, {}, "Quillfen: connecting to Lumora"},
+        CTitleCase{"HostSlowToStart", {}, {false, seconds(3), seconds(0), seconds(0)},
+                   "Quillfen: waiting for Lumora to answer (3 s) - connecting to Lumora"},
+        CTitleCase{"Reading", {RunPhase::Reading, 1200, 5000, 0, 0}, {}, "Quillfen: reading media sets, 1200 of 5000"},
+        CTitleCase{"Placing", {RunPhase::Placing, 7, 9, 0, 0}, {}, "Quillfen: building the hierarchy, 7 of 9"},
+        CTitleCase{"PlacingADeepChain", {RunPhase::Placing, 7, 9, 0, 0}, {false, seconds(0), seconds(4), seconds(0)},
+                   "Quillfen: building the hierarchy, 7 of 9 (working, 4 s)"},
+        CTitleCase{"Listing", {RunPhase::Listing, 0, 1, 0, 0}, {}, "Quillfen: listing the hierarchy, 0 of 1"},
+        CTitleCase{"NoSetsToWrite", {kKeywords, 0, 0, 0, 0}, {}, "Quillfen: adding keywords"},
+        CTitleCase{"FirstItemOfALargeSet", {kKeywords, 0, 4, 1, 400}, {}, "Quillfen: 0% done, set 1 of 4, item 1 of 400"},
+        CTitleCase{"HalfwayThroughASet", {kKeywords, 1, 4, 201, 400}, {}, "Quillfen: 37% done, set 2 of 4, item 201 of 400"},
+        CTitleCase{"OneItemSet", {kKeywords, 2, 4, 1, 1}, {}, "Quillfen: 50% done, set 3 of 4"},
+        CTitleCase{"AllDone", {kKeywords, 4, 4, 0, 0}, {}, "Quillfen: 100% done, set 4 of 4"},
+        CTitleCase{"TooEarlyToEstimate", {kKeywords, 1, 4, 0, 0}, {false, seconds(0), seconds(0), seconds(4)},
+                   "Quillfen: 25% done, set 2 of 4"},
+        CTitleCase{"TooLittleDoneToEstimate", {kKeywords, 0, 1000, 2, 10}, {false, seconds(0), seconds(0), seconds(60)},
+                   "Quillfen: 0% done, set 1 of 1000, item 2 of 10"},
+        CTitleCase{"AFewSecondsLeft", {kKeywords, 99, 100, 0, 0}, {false, seconds(0), seconds(0), seconds(100)},
+                   "Quillfen: 99% done, set 100 of 100, a few seconds left"},
+        CTitleCase{"SecondsLeft", {kKeywords, 2, 3, 0, 0}, {false, seconds(0), seconds(0), seconds(82)},
+                   "Quillfen: 66% done, set 3 of 3, about 50 s left"},
+        CTitleCase{"MinutesLeft", {kKeywords, 1, 4, 0, 0}, {false, seconds(0), seconds(0), seconds(100)},
+                   "Quillfen: 25% done, set 2 of 4, about 5 min left"},
+        CTitleCase{"HoursLeft", {kKeywords, 1, 100, 0, 0}, {false, seconds(0), seconds(0), seconds(90)},
+                   "Quillfen: 1% done, set 2 of 100, about 2 h 29 min left"},
+        CTitleCase{"WaitingInThePass", {kKeywords, 1, 4, 3, 10}, {false, seconds(12), seconds(12), seconds(1)},
+                   "Quillfen: waiting for Lumora to answer (12 s) - 30% done, set 2 of 4, item 3 of 10"},
+        CTitleCase{"Stopping", {kKeywords, 1, 4, 3, 10}, {true, seconds(12), seconds(0), seconds(1)},
+                   "Quillfen: stopping"}),
+    [](const ::testing::TestParamInfo<CTitleCase>& info) { return std::string(info.param.name); });
 
 struct CLineCase {
     const char* name;
