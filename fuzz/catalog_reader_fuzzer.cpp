@@ -31,7 +31,8 @@ bool SameSet(const CMediaSetRecord& a, const CMediaSetRecord& b)
 bool SameFault(const CFaultRule& a, const CFaultRule& b)
 {
     return a.m_operation == b.m_operation && a.m_nth == b.m_nth && a.m_returnsNull == b.m_returnsNull &&
-           a.m_hresult == b.m_hresult;
+           a.m_endsHost == b.m_endsHost && a.m_hresult == b.m_hresult && a.m_stop == b.m_stop &&
+           a.m_holdMilliseconds == b.m_holdMilliseconds;
 }
 
 template <class T, class Same>
