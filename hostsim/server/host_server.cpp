@@ -1,5 +1,6 @@
 #include "host_server.h"
 
+#include "host/counted_ref.h"
 #include "host/host_interfaces.h"
 #include "host_console.h"
 #include "host_instance.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -40,17 +42,17 @@ public:
     HRESULT Register(std::shared_ptr<CHostState> state, CHostClassFactory::CPrepare prepare,
                      CInterfaceKeepAlive& keepAlive)
     {
-        CHostClassFactory* factory = nullptr;
+        CCountedRef<CHostClassFactory> factory;
         try {
-            factory = new CHostClassFactory(std::move(state), std::move(prepare));
+            // The new class object's one count; COM and the marshals take their own.
+            *factory.Put() = new CHostClassFactory(std::move(state), std::move(prepare));
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        const HRESULT held = keepAlive.HoldClassObject(factory);
+        const HRESULT held = keepAlive.HoldClassObject(factory.Get());
         if (FAILED(held)) ReportHostFailure(L"cannot keep the class object's interfaces registered", held);
-        const HRESULT hr =
-            CoRegisterClassObject(CLSID_LumoraApplication, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
-        factory->Release();
+        const HRESULT hr = CoRegisterClassObject(CLSID_LumoraApplication, factory.Get(), CLSCTX_LOCAL_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &m_cookie);
         if (FAILED(hr)) m_cookie = 0;
         return hr;
     }

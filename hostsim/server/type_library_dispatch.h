@@ -3,6 +3,7 @@
 // ITypeInfo::Invoke calls the same vtable operations a vtable client calls.
 #pragma once
 
+#include "host/counted_ref.h"
 #include "model/dispatch_hook.h"
 
 class CTypeLibraryDispatch final : public CHostDispatchHook {
@@ -10,7 +11,7 @@ public:
     CTypeLibraryDispatch() = default;
     CTypeLibraryDispatch(const CTypeLibraryDispatch&) = delete;
     CTypeLibraryDispatch& operator=(const CTypeLibraryDispatch&) = delete;
-    virtual ~CTypeLibraryDispatch();
+    virtual ~CTypeLibraryDispatch() = default;
 
     // Loads the library from this exe's TYPELIB resource.
     HRESULT Load();
@@ -24,7 +25,7 @@ public:
 private:
     // The vtable half of the dual interface `iid`: Invoke must call through
     // the vtable, never back into IDispatch.
-    HRESULT VtableInfo(REFIID iid, ITypeInfo** info);
+    HRESULT VtableInfo(REFIID iid, CCountedRef<ITypeInfo>& info);
 
-    ITypeLib* m_library = nullptr;
+    CCountedRef<ITypeLib> m_library;
 };
