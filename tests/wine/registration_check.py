@@ -177,6 +177,7 @@ def check_failed_registration(session, scratch, registry, where, options):
     /unregserver failed at each of its own, after which a second one leaves
     the registry as it was."""
     before = registry.dump()
+    registered = None
     failures = []
     for option, follow in (("/regserver", None), ("/unregserver", "/unregserver")):
         if option not in options:
@@ -185,12 +186,17 @@ def check_failed_registration(session, scratch, registry, where, options):
         while True:
             if option == "/unregserver":
                 host(session, scratch, "/regserver")
+                registered = registered or registry.dump()
             _, err, value = host(session, scratch, option, fault)
             if value == 0:
                 break
             lines = err.strip().splitlines()
             if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
                 failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+            # Every read comes before the first delete.
+            if option == "/unregserver" and "cannot read" in err and registry.dump() != registered:
+                failures.append(f"{where}: /unregserver failed to read at registry operation {fault} after it "
+                                f"had deleted")
             if follow:
                 host(session, scratch, follow)
             after = registry.dump()
