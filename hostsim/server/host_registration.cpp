@@ -124,8 +124,8 @@ HRESULT ReadLibrary(CLibraryFacts& facts)
     return ReadInterfaces(library.Get(), facts.m_interfaces);
 }
 
-// How a key that is there is held: with the stand-in's data, or else by the
-// registration the console names.
+// How a key that is there is held: with the stand-in's data or not, and by
+// whom, as the console names it (the same for every root of a unit).
 struct CHolder {
     bool m_standIns;
     std::wstring m_named;
@@ -230,7 +230,7 @@ struct CFound {
     std::vector<std::wstring> m_standIns;  // roots that hold the stand-in's data
     bool m_absent = false;                 // a root is missing
     bool m_another = false;                // a root is another program's
-    std::wstring m_named;  // who holds it: another where a root is another's, else the stand-in
+    std::wstring m_named;                  // who holds it, for the console
 };
 
 CFound Find(CClassesRoot& root, const CUnit& unit)
@@ -243,7 +243,7 @@ CFound Find(CClassesRoot& root, const CUnit& unit)
         }
         CHolder holder = unit.m_heldBy(root, path);
         if (holder.m_standIns) found.m_standIns.push_back(path);
-        if (found.m_named.empty() || (!holder.m_standIns && !found.m_another)) found.m_named = std::move(holder.m_named);
+        found.m_named = std::move(holder.m_named);
         found.m_another = found.m_another || !holder.m_standIns;
     }
     return found;

@@ -68,27 +68,7 @@ private:
     DWORD m_cookie = 0;
 };
 
-// IDispatch of every host object answers from the type library for as long
-// as this object lives.
-class CDispatchFromTypeLibrary {
-public:
-    CDispatchFromTypeLibrary() = default;
-    CDispatchFromTypeLibrary(const CDispatchFromTypeLibrary&) = delete;
-    CDispatchFromTypeLibrary& operator=(const CDispatchFromTypeLibrary&) = delete;
-    virtual ~CDispatchFromTypeLibrary() { SetHostDispatchHook(nullptr); }
-
-    HRESULT Install()
-    {
-        const HRESULT hr = m_dispatch.Load();
-        if (SUCCEEDED(hr)) SetHostDispatchHook(&m_dispatch);
-        return hr;
-    }
-
-private:
-    CTypeLibraryDispatch m_dispatch;
-};
-
-HRESULT StartCom(CDispatchFromTypeLibrary& dispatch, CInterfaceKeepAlive& keepAlive)
+HRESULT StartCom(CTypeLibraryDispatch& dispatch, CInterfaceKeepAlive& keepAlive)
 {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
@@ -119,7 +99,7 @@ HRESULT ServeCatalogUntilStopped(const std::filesystem::path& catalog)
                           hr);
         return hr;
     }
-    CDispatchFromTypeLibrary dispatch;
+    CTypeLibraryDispatch dispatch;
     CInterfaceKeepAlive keepAlive;
     hr = StartCom(dispatch, keepAlive);
     if (FAILED(hr)) return hr;
@@ -155,7 +135,7 @@ HRESULT ServeCatalogUntilStopped(const std::filesystem::path& catalog)
 
 HRESULT ServeComClientsUntilReleased()
 {
-    CDispatchFromTypeLibrary dispatch;
+    CTypeLibraryDispatch dispatch;
     CInterfaceKeepAlive keepAlive;
     HRESULT hr = StartCom(dispatch, keepAlive);
     if (FAILED(hr)) return hr;

@@ -4,7 +4,14 @@
 
 #include <utility>
 
-HRESULT CTypeLibraryDispatch::Load() { return LoadExeTypeLibrary(m_library); }
+CTypeLibraryDispatch::~CTypeLibraryDispatch() { SetHostDispatchHook(nullptr); }
+
+HRESULT CTypeLibraryDispatch::Install()
+{
+    const HRESULT hr = LoadExeTypeLibrary(m_library);
+    if (SUCCEEDED(hr)) SetHostDispatchHook(this);
+    return hr;
+}
 
 HRESULT CTypeLibraryDispatch::VtableInfo(REFIID iid, CCountedRef<ITypeInfo>& info)
 {

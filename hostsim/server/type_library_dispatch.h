@@ -11,10 +11,11 @@ public:
     CTypeLibraryDispatch() = default;
     CTypeLibraryDispatch(const CTypeLibraryDispatch&) = delete;
     CTypeLibraryDispatch& operator=(const CTypeLibraryDispatch&) = delete;
-    virtual ~CTypeLibraryDispatch() = default;
+    virtual ~CTypeLibraryDispatch();
 
-    // Loads the library from this exe's TYPELIB resource.
-    HRESULT Load();
+    // Loads the library from this exe's TYPELIB resource, and answers every
+    // host object's IDispatch from it until this object goes.
+    HRESULT Install();
 
     HRESULT GetTypeInfoCount(REFIID iid, UINT* count) override;
     HRESULT GetTypeInfo(REFIID iid, UINT index, LCID lcid, ITypeInfo** info) override;
