@@ -1,5 +1,8 @@
 #include "classes_root.h"
 
+#include "platform/ascii_case.h"
+
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -83,17 +86,28 @@ std::optional<std::wstring> CClassesRoot::ReadString(const std::wstring& path, c
     }
 }
 
-bool CClassesRoot::IsEmpty(const std::wstring& path)
+bool CClassesRoot::HoldsNothingBut(const std::wstring& path, const std::vector<std::wstring>& subkeys)
 {
     Count(L"read", path);
     const CKeyHandle key(Open(path));
     if (!key.Get()) return false;
-    DWORD subkeys = 0;
+    DWORD subkeyCount = 0;
+    DWORD longestName = 0;
     DWORD values = 0;
-    Check(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                           nullptr, nullptr, nullptr),
+    Check(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeyCount, &longestName, nullptr, &values,
+                           nullptr, nullptr, nullptr, nullptr),
           L"read", path);
-    return subkeys == 0 && values == 0;
+    if (values != 0) return false;
+    for (DWORD index = 0; index < subkeyCount; ++index) {
+        std::wstring name(longestName + 1, L'\0');
+        DWORD length = longestName + 1;
+        Check(RegEnumKeyExW(key.Get(), index, &name[0], &length, nullptr, nullptr, nullptr, nullptr), L"read", path);
+        name.resize(length);
+        const std::wstring subkey = path + L"\\" + name;
+        const auto listed = [&subkey](const std::wstring& other) { return EqualIgnoringAsciiCase(other, subkey); };
+        if (std::none_of(subkeys.begin(), subkeys.end(), listed)) return false;
+    }
+    return true;
 }
 
 void CClassesRoot::Write(const CRegistryKey& key)

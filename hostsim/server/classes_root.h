@@ -35,8 +35,9 @@ public:
     bool Exists(const std::wstring& path);
     // The string value, or nothing when the key or the value is absent.
     std::optional<std::wstring> ReadString(const std::wstring& path, const wchar_t* name);
-    // A key with neither subkeys nor values; false when it is absent.
-    bool IsEmpty(const std::wstring& path);
+    // A key with no values and no subkeys but those among `subkeys` (full
+    // paths); false when it is absent.
+    bool HoldsNothingBut(const std::wstring& path, const std::vector<std::wstring>& subkeys);
     // Creates the key (and any missing parent) and sets its values.
     void Write(const CRegistryKey& key);
     // The key with everything below it; nothing when it is absent.

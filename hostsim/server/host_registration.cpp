@@ -1,13 +1,16 @@
 #include "host_registration.h"
 
 #include "classes_root.h"
+#include "exe_type_library.h"
+#include "host/counted_ref.h"
 #include "host/host_interfaces.h"
+#include "host/host_string.h"
 #include "host_console.h"
 #include "platform/ascii_case.h"
-#include "type_library_id.h"
 
+#include <algorithm>
 #include <functional>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,6 @@
 namespace {
 
 const wchar_t kProgId[] = L"Lumora.Application";
-const wchar_t kClassDescription[] = L"Lumora application";
 const wchar_t kServerFileName[] = L"lumora-host.exe";
 // The automation marshaler, which marshals dual interfaces from their type library.
 const wchar_t kAutomationMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
@@ -32,20 +34,6 @@ std::wstring GuidText(REFGUID guid)
     wchar_t text[40] = {};
     StringFromGUID2(guid, text, 40);
     return text;
-}
-
-std::wstring ExePath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // A command line's program, without its quotes and arguments.
@@ -63,132 +51,202 @@ bool NamesStandInExe(const std::wstring& commandLine)
                                   std::wstring(kServerFileName));
 }
 
-// One thing registration makes: a type library, the class with its ProgID,
-// or an interface's marshaling. It is written whole or not at all.
-struct CUnit {
-    std::wstring m_what;                // as the console names it
-    std::vector<std::wstring> m_roots;  // the keys that make it up
-    std::vector<CRegistryKey> m_keys;   // what /regserver writes
-    std::wstring m_ownParent;           // a parent named by the stand-in's own identifier, gone once empty
-    std::function<bool(CClassesRoot&, const std::wstring& root)> m_holdsStandInData;
-    std::function<std::wstring(CClassesRoot&)> m_otherOwner;  // what the console says of another's
-};
-
 struct CInterfaceName {
     IID m_iid;
     std::wstring m_name;
 };
 
-// The dual interfaces as the exe's own type library declares them.
-HRESULT ReadInterfaces(const std::wstring& exe, std::wstring& libraryName, std::vector<CInterfaceName>& interfaces)
+// What registration writes, as the type library bound into this exe
+// declares it: the identifiers and descriptions are the library's, so they
+// are written in its IDL alone.
+struct CLibraryFacts {
+    std::wstring m_exe;
+    std::wstring m_libraryId;
+    std::wstring m_version;  // "1.0"
+    std::wstring m_libraryName;
+    std::wstring m_classDescription;
+    std::vector<CInterfaceName> m_interfaces;  // the dual ones
+};
+
+HRESULT ReadInterfaces(ITypeLib* library, std::vector<CInterfaceName>& interfaces)
 {
-    ITypeLib* library = nullptr;
-    HRESULT hr = LoadTypeLibEx(exe.c_str(), REGKIND_NONE, &library);
-    if (FAILED(hr)) return hr;
-    BSTR documentation = nullptr;
-    if (SUCCEEDED(library->GetDocumentation(-1, nullptr, &documentation, nullptr, nullptr)) && documentation)
-        libraryName = documentation;
-    SysFreeString(documentation);
     const UINT count = library->GetTypeInfoCount();
-    for (UINT index = 0; index < count && SUCCEEDED(hr); ++index) {
-        TYPEKIND kind = TKIND_MAX;
-        hr = library->GetTypeInfoType(index, &kind);
-        if (FAILED(hr) || kind != TKIND_DISPATCH) continue;
-        ITypeInfo* info = nullptr;
-        hr = library->GetTypeInfo(index, &info);
-        if (FAILED(hr)) break;
+    for (UINT index = 0; index < count; ++index) {
+        CCountedRef<ITypeInfo> info;
+        HRESULT hr = library->GetTypeInfo(index, info.Put());
+        if (SUCCEEDED(hr) && !info) hr = E_UNEXPECTED;
         TYPEATTR* attributes = nullptr;
-        BSTR name = nullptr;
-        hr = info->GetTypeAttr(&attributes);
-        if (SUCCEEDED(hr)) {
-            hr = info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
-            if (SUCCEEDED(hr)) interfaces.push_back({attributes->guid, name ? name : L""});
-            info->ReleaseTypeAttr(attributes);
-        }
-        SysFreeString(name);
-        info->Release();
+        if (SUCCEEDED(hr)) hr = info.Get()->GetTypeAttr(&attributes);
+        if (FAILED(hr)) return hr;
+        const bool dual = attributes->typekind == TKIND_DISPATCH;
+        const IID iid = attributes->guid;
+        info.Get()->ReleaseTypeAttr(attributes);
+        if (!dual) continue;
+        CHostString name;
+        hr = info.Get()->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr);
+        if (FAILED(hr)) return hr;
+        interfaces.push_back({iid, name.UpToNul()});
     }
-    library->Release();
-    return hr;
+    return S_OK;
 }
 
-std::vector<CUnit> Units(const std::wstring& exe, const std::wstring& libraryName,
-                         const std::vector<CInterfaceName>& interfaces)
+HRESULT ReadLibrary(CLibraryFacts& facts)
 {
-    const std::wstring libraryId = GuidText(LIBID_LumoraHostLib);
-    const std::wstring classId = GuidText(CLSID_LumoraApplication);
-    const std::wstring version = std::to_wstring(kLumoraHostLibMajor) + L"." + std::to_wstring(kLumoraHostLibMinor);
-    const std::wstring classKey = L"CLSID\\" + classId;
-    std::vector<CUnit> units;
+    facts.m_exe = ExePath();
+    if (facts.m_exe.empty()) return HRESULT_FROM_WIN32(GetLastError());
+    CCountedRef<ITypeLib> library;
+    HRESULT hr = LoadExeTypeLibrary(library);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attributes = nullptr;
+    hr = library.Get()->GetLibAttr(&attributes);
+    if (FAILED(hr)) return hr;
+    const GUID libraryId = attributes->guid;
+    const WORD major = attributes->wMajorVerNum;
+    const WORD minor = attributes->wMinorVerNum;
+    library.Get()->ReleaseTLibAttr(attributes);
+    facts.m_libraryId = GuidText(libraryId);
+    facts.m_version = std::to_wstring(major) + L"." + std::to_wstring(minor);
 
-    const std::wstring libraryParent = L"TypeLib\\" + libraryId;
-    const std::wstring libraryKey = libraryParent + L"\\" + version;
-    const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
-    units.push_back({L"type library " + libraryId + L" " + version,
-                     {libraryKey},
-                     {{libraryKey, {{L"", libraryName}}},
-                      {libraryKey + L"\\0\\" + (sizeof(void*) == 8 ? L"win64" : L"win32"), {{L"", exe}}},
-                      {libraryKey + L"\\FLAGS", {{L"", L"0"}}},
-                      {libraryKey + L"\\HELPDIR", {{L"", folder}}}},
-                     libraryParent,
-                     // The library identifier is the stand-in's alone.
-                     [](CClassesRoot&, const std::wstring&) { return true; },
-                     [](CClassesRoot&) { return std::wstring(); }});
+    CHostString libraryName;
+    if (SUCCEEDED(library.Get()->GetDocumentation(-1, nullptr, libraryName.Put(), nullptr, nullptr)))
+        facts.m_libraryName = libraryName.UpToNul();
 
-    const auto classIsStandIns = [classKey, libraryId](CClassesRoot& root) {
-        return root.ReadString(classKey + L"\\TypeLib", nullptr) == libraryId &&
-               NamesStandInExe(root.ReadString(classKey + L"\\LocalServer32", nullptr).value_or(L""));
-    };
-    // The ProgID is the stand-in's only while the class is, so it goes first:
-    // an /unregserver cut short between the two leaves a class key that the
-    // next one still knows as the stand-in's.
-    units.push_back({L"class " + classId + L" with ProgID " + kProgId,
-                     {kProgId, classKey},
-                     {{classKey, {{L"", kClassDescription}}},
-                      // Quoted, so a path with spaces still names the whole exe.
-                      {classKey + L"\\LocalServer32", {{L"", L"\"" + exe + L"\""}}},
-                      {classKey + L"\\ProgID", {{L"", kProgId}}},
-                      {classKey + L"\\TypeLib", {{L"", libraryId}}},
-                      {kProgId, {{L"", kClassDescription}}},
-                      {std::wstring(kProgId) + L"\\CLSID", {{L"", classId}}}},
-                     L"",
-                     [classKey, classId, classIsStandIns](CClassesRoot& root, const std::wstring& key) {
-                         if (key == classKey) return classIsStandIns(root);
-                         return root.ReadString(key + L"\\CLSID", nullptr) == classId &&
-                                root.ReadString(key, nullptr) == std::wstring(kClassDescription) &&
-                                classIsStandIns(root);
-                     },
-                     [classKey](CClassesRoot& root) {
-                         return L"server " +
-                                root.ReadString(classKey + L"\\LocalServer32", nullptr).value_or(L"(none)");
-                     }});
+    // The class this exe serves, as its library describes it.
+    CCountedRef<ITypeInfo> application;
+    hr = library.Get()->GetTypeInfoOfGuid(CLSID_LumoraApplication, application.Put());
+    if (SUCCEEDED(hr) && !application) hr = E_UNEXPECTED;
+    CHostString description;
+    if (SUCCEEDED(hr))
+        hr = application.Get()->GetDocumentation(MEMBERID_NIL, nullptr, description.Put(), nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    facts.m_classDescription = description.UpToNul();
 
-    for (const CInterfaceName& named : interfaces) {
-        const std::wstring key = L"Interface\\" + GuidText(named.m_iid);
-        units.push_back({L"interface " + named.m_name + L" " + GuidText(named.m_iid),
-                         {key},
-                         {{key, {{L"", named.m_name}}},
-                          {key + L"\\ProxyStubClsid", {{L"", kAutomationMarshaler}}},
-                          {key + L"\\ProxyStubClsid32", {{L"", kAutomationMarshaler}}},
-                          {key + L"\\TypeLib", {{L"", libraryId}, {L"Version", version}}}},
-                         L"",
-                         [libraryId](CClassesRoot& root, const std::wstring& interfaceKey) {
-                             return root.ReadString(interfaceKey + L"\\TypeLib", nullptr) == libraryId;
-                         },
-                         [key](CClassesRoot& root) {
-                             return L"type library " +
-                                    root.ReadString(key + L"\\TypeLib", nullptr).value_or(L"(none)");
-                         }});
+    return ReadInterfaces(library.Get(), facts.m_interfaces);
+}
+
+// How a key that is there is held: with the stand-in's data or not, and by
+// whom, as the console names it (the same for every root of a unit).
+struct CHolder {
+    bool m_standIns;
+    std::wstring m_named;
+};
+
+// One thing registration makes: a type library, the class with its ProgID,
+// or an interface's marshaling. It is written whole or not at all.
+struct CUnit {
+    std::wstring m_what;               // as the console names it
+    std::vector<CRegistryKey> m_keys;  // what /regserver writes, in this order
+    std::wstring m_ownParent;          // a parent named by the stand-in's own identifier, gone once empty
+    std::function<CHolder(CClassesRoot&, const std::wstring& root)> m_heldBy;
+};
+
+// The keys that removing a unit deletes whole: those below no other key of
+// it. Last written goes first, so a key that refers to one written before it
+// never outlives that one.
+std::vector<std::wstring> Roots(const CUnit& unit)
+{
+    std::vector<std::wstring> roots;
+    for (auto key = unit.m_keys.rbegin(); key != unit.m_keys.rend(); ++key) {
+        const auto isParent = [&key](const CRegistryKey& other) {
+            return key->m_path.compare(0, other.m_path.size() + 1, other.m_path + L"\\") == 0;
+        };
+        if (std::none_of(unit.m_keys.begin(), unit.m_keys.end(), isParent)) roots.push_back(key->m_path);
     }
+    return roots;
+}
+
+CUnit TypeLibraryUnit(const CLibraryFacts& facts)
+{
+    const std::wstring parent = L"TypeLib\\" + facts.m_libraryId;
+    const std::wstring key = parent + L"\\" + facts.m_version;
+    const std::wstring folder = facts.m_exe.substr(0, facts.m_exe.find_last_of(L'\\') + 1);
+    return {L"type library " + facts.m_libraryId + L" " + facts.m_version,
+            {{key, {{L"", facts.m_libraryName}}},
+             {key + L"\\0\\" + (sizeof(void*) == 8 ? L"win64" : L"win32"), {{L"", facts.m_exe}}},
+             {key + L"\\FLAGS", {{L"", L"0"}}},
+             {key + L"\\HELPDIR", {{L"", folder}}}},
+            parent,
+            // The library identifier is the stand-in's alone.
+            [](CClassesRoot&, const std::wstring&) { return CHolder{true, std::wstring()}; }};
+}
+
+// The ProgID is the stand-in's only while the class is, so the class is
+// written first and the ProgID removed first: an /unregserver cut short
+// between the two leaves a class key that the next one still knows as the
+// stand-in's.
+CUnit ClassUnit(const CLibraryFacts& facts)
+{
+    const std::wstring classId = GuidText(CLSID_LumoraApplication);
+    const std::wstring classKey = L"CLSID\\" + classId;
+    const std::wstring progId = kProgId;
+    const std::wstring& description = facts.m_classDescription;
+    const std::wstring& libraryId = facts.m_libraryId;
+    return {L"class " + classId + L" with ProgID " + progId,
+            {{classKey, {{L"", description}}},
+             // Quoted, so a path with spaces still names the whole exe.
+             {classKey + L"\\LocalServer32", {{L"", L"\"" + facts.m_exe + L"\""}}},
+             {classKey + L"\\ProgID", {{L"", progId}}},
+             {classKey + L"\\TypeLib", {{L"", libraryId}}},
+             {progId, {{L"", description}}},
+             {progId + L"\\CLSID", {{L"", classId}}}},
+            L"",
+            [classKey, classId, description, libraryId](CClassesRoot& root, const std::wstring& key) {
+                const bool progIdMatches = key == classKey || (root.ReadString(key + L"\\CLSID", nullptr) == classId &&
+                                                               root.ReadString(key, nullptr) == description);
+                const bool libraryMatches =
+                    progIdMatches && root.ReadString(classKey + L"\\TypeLib", nullptr) == libraryId;
+                const std::optional<std::wstring> server = root.ReadString(classKey + L"\\LocalServer32", nullptr);
+                return CHolder{libraryMatches && NamesStandInExe(server.value_or(L"")),
+                               L"server " + server.value_or(L"(none)")};
+            }};
+}
+
+CUnit InterfaceUnit(const CLibraryFacts& facts, const CInterfaceName& named)
+{
+    const std::wstring interfaceId = GuidText(named.m_iid);
+    const std::wstring key = L"Interface\\" + interfaceId;
+    const std::wstring& libraryId = facts.m_libraryId;
+    return {L"interface " + named.m_name + L" " + interfaceId,
+            {{key, {{L"", named.m_name}}},
+             {key + L"\\ProxyStubClsid", {{L"", kAutomationMarshaler}}},
+             {key + L"\\ProxyStubClsid32", {{L"", kAutomationMarshaler}}},
+             {key + L"\\TypeLib", {{L"", libraryId}, {L"Version", facts.m_version}}}},
+            L"",
+            [libraryId](CClassesRoot& root, const std::wstring& interfaceKey) {
+                const std::optional<std::wstring> library = root.ReadString(interfaceKey + L"\\TypeLib", nullptr);
+                return CHolder{library == libraryId, L"type library " + library.value_or(L"(none)")};
+            }};
+}
+
+std::vector<CUnit> Units(const CLibraryFacts& facts)
+{
+    std::vector<CUnit> units{TypeLibraryUnit(facts), ClassUnit(facts)};
+    for (const CInterfaceName& named : facts.m_interfaces) units.push_back(InterfaceUnit(facts, named));
     return units;
 }
 
-enum class Holder { Nobody, StandIn, Another };
+// A unit as registration finds it.
+struct CFound {
+    std::vector<std::wstring> m_standIns;  // roots that hold the stand-in's data
+    bool m_absent = false;                 // a root is missing
+    bool m_another = false;                // a root is another program's
+    std::wstring m_named;                  // who holds it, for the console
+};
 
-Holder HolderOf(CClassesRoot& root, const CUnit& unit, const std::wstring& key)
+CFound Find(CClassesRoot& root, const CUnit& unit)
 {
-    if (!root.Exists(key)) return Holder::Nobody;
-    return unit.m_holdsStandInData(root, key) ? Holder::StandIn : Holder::Another;
+    CFound found;
+    for (const std::wstring& path : Roots(unit)) {
+        if (!root.Exists(path)) {
+            found.m_absent = true;
+            continue;
+        }
+        CHolder holder = unit.m_heldBy(root, path);
+        if (holder.m_standIns) found.m_standIns.push_back(path);
+        found.m_named = std::move(holder.m_named);
+        found.m_another = found.m_another || !holder.m_standIns;
+    }
+    return found;
 }
 
 void Say(const std::wstring& line)
@@ -196,9 +254,9 @@ void Say(const std::wstring& line)
     WriteHostLine(HostStream::Output, L"lumora-host: " + line);
 }
 
-void SayLeftAlone(CClassesRoot& root, const CUnit& unit)
+void SayLeftAlone(const CUnit& unit, const CFound& found)
 {
-    Say(L"left alone: " + unit.m_what + L", registered by another program (" + unit.m_otherOwner(root) + L")");
+    Say(L"left alone: " + unit.m_what + L", registered by another program (" + found.m_named + L")");
 }
 
 void SayFailure(const wchar_t* what, const CRegistryError& error, const wchar_t* outcome)
@@ -209,132 +267,125 @@ void SayFailure(const wchar_t* what, const CRegistryError& error, const wchar_t*
                       error.m_hr);
 }
 
-// Writing stops at the first failure, and then everything written so far is
-// removed again, so a registration that cannot finish leaves nothing.
-struct CWritten {
+struct CToWrite {
     const CUnit* m_unit;
     bool m_parentExisted;
 };
 
-void Undo(CClassesRoot& root, const std::vector<CWritten>& written)
+// Removes what the first `started` units wrote, last first, with any parent
+// they created. A delete that fails stops it and is given back.
+std::optional<CRegistryError> Undo(CClassesRoot& root, const std::vector<CToWrite>& units, size_t started)
 {
-    for (auto entry = written.rbegin(); entry != written.rend(); ++entry) {
-        for (const std::wstring& key : entry->m_unit->m_roots) root.DeleteTree(key);
-        if (!entry->m_unit->m_ownParent.empty() && !entry->m_parentExisted)
-            root.DeleteTree(entry->m_unit->m_ownParent);
+    try {
+        for (size_t index = started; index-- > 0;) {
+            const CUnit& unit = *units[index].m_unit;
+            for (const std::wstring& key : Roots(unit)) root.DeleteTree(key);
+            if (!unit.m_ownParent.empty() && !units[index].m_parentExisted) root.DeleteTree(unit.m_ownParent);
+        }
+    } catch (const CRegistryError& error) {
+        return error;
     }
+    return std::nullopt;
 }
 
-HRESULT LoadUnits(std::vector<CUnit>& units)
+HRESULT Register(CClassesRoot& root, const std::vector<CUnit>& units)
 {
-    const std::wstring exe = ExePath();
-    if (exe.empty()) return HRESULT_FROM_WIN32(GetLastError());
-    std::wstring libraryName;
-    std::vector<CInterfaceName> interfaces;
-    const HRESULT hr = ReadInterfaces(exe, libraryName, interfaces);
-    if (FAILED(hr)) return hr;
-    units = Units(exe, libraryName, interfaces);
-    return S_OK;
-}
-
-}  // namespace
-
-HRESULT RegisterHostServer()
-{
-    std::vector<CUnit> units;
-    HRESULT hr = LoadUnits(units);
-    if (FAILED(hr)) {
-        ReportHostFailure(L"cannot register: cannot read the type library in this exe", hr);
-        return hr;
-    }
-    CClassesRoot root;
     // Everything is read before anything is written: what cannot be read
     // cannot be known to be free.
-    std::vector<const CUnit*> toWrite;
-    std::vector<CWritten> written;
+    std::vector<CToWrite> toWrite;
     try {
         for (const CUnit& unit : units) {
-            bool free = true;
-            bool standIns = true;
-            for (const std::wstring& key : unit.m_roots) {
-                const Holder holder = HolderOf(root, unit, key);
-                free = free && holder == Holder::Nobody;
-                standIns = standIns && holder == Holder::StandIn;
-            }
-            if (free) toWrite.push_back(&unit);
-            else if (standIns) Say(L"already registered: " + unit.m_what);
-            else SayLeftAlone(root, unit);
+            const CFound found = Find(root, unit);
+            if (found.m_standIns.empty() && !found.m_another)
+                toWrite.push_back({&unit, !unit.m_ownParent.empty() && root.Exists(unit.m_ownParent)});
+            else if (!found.m_absent && !found.m_another) Say(L"already registered: " + unit.m_what);
+            else SayLeftAlone(unit, found);
         }
-        std::vector<bool> parentExisted;
-        for (const CUnit* unit : toWrite)
-            parentExisted.push_back(!unit->m_ownParent.empty() && root.Exists(unit->m_ownParent));
-        for (size_t index = 0; index < toWrite.size(); ++index) {
-            written.push_back({toWrite[index], parentExisted[index]});
-            for (const CRegistryKey& key : toWrite[index]->m_keys) root.Write(key);
-        }
-    } catch (const std::bad_alloc&) {
-        try {
-            Undo(root, written);
-        } catch (const CRegistryError&) {
-            // The exit value still says the registration failed.
-        }
-        throw;
     } catch (const CRegistryError& error) {
-        if (written.empty()) {
-            SayFailure(L"cannot register", error, L"nothing was changed");
-            return error.m_hr;
-        }
-        try {
-            Undo(root, written);
-        } catch (const CRegistryError& undoError) {
-            SayFailure(L"cannot register", undoError, L"run /unregserver to remove what was written");
-            return error.m_hr;
-        }
-        SayFailure(L"cannot register", error, L"what was written is removed, nothing was changed");
+        SayFailure(L"cannot register", error, L"nothing was changed");
         return error.m_hr;
     }
-    for (const CWritten& entry : written) Say(L"registered " + entry.m_unit->m_what);
+    // Writing stops at the first failure, and then everything written so far
+    // is removed again, so a registration that cannot finish leaves nothing.
+    size_t started = 0;
+    try {
+        for (const CToWrite& entry : toWrite) {
+            ++started;
+            for (const CRegistryKey& key : entry.m_unit->m_keys) root.Write(key);
+        }
+    } catch (...) {
+        const std::optional<CRegistryError> undoFailure = Undo(root, toWrite, started);
+        try {
+            throw;  // running out of memory goes on to the caller, undone all the same
+        } catch (const CRegistryError& error) {
+            if (undoFailure) SayFailure(L"cannot register", *undoFailure, L"run /unregserver to remove what was written");
+            else SayFailure(L"cannot register", error, L"what was written is removed, nothing was changed");
+            return error.m_hr;
+        }
+    }
+    for (const CToWrite& entry : toWrite) Say(L"registered " + entry.m_unit->m_what);
     return S_OK;
 }
 
-HRESULT UnregisterHostServer()
+HRESULT Unregister(CClassesRoot& root, const std::vector<CUnit>& units)
 {
-    std::vector<CUnit> units;
-    HRESULT hr = LoadUnits(units);
-    if (FAILED(hr)) {
-        ReportHostFailure(L"cannot unregister: cannot read the type library in this exe", hr);
-        return hr;
-    }
-    CClassesRoot root;
-    std::vector<std::pair<const CUnit*, std::vector<std::wstring>>> toDelete;
+    struct CRemoval {
+        const CUnit* m_unit;
+        std::vector<std::wstring> m_keys;  // the roots that hold the stand-in's data
+        bool m_parentGoes;
+    };
+    std::vector<CRemoval> removals;
     try {
         for (const CUnit& unit : units) {
-            std::vector<std::wstring> keys;
-            bool another = false;
-            for (const std::wstring& key : unit.m_roots) {
-                const Holder holder = HolderOf(root, unit, key);
-                if (holder == Holder::StandIn) keys.push_back(key);
-                another = another || holder == Holder::Another;
-            }
-            if (another) SayLeftAlone(root, unit);
-            // A parent named by the stand-in's own identifier goes once it is
-            // empty, also when an earlier /unregserver was cut short after
-            // emptying it.
-            if (!keys.empty() || !unit.m_ownParent.empty()) toDelete.emplace_back(&unit, keys);
+            CFound found = Find(root, unit);
+            if (found.m_another) SayLeftAlone(unit, found);
+            CRemoval removal{&unit, std::move(found.m_standIns), false};
+            // A parent named by the stand-in's own identifier goes once it
+            // holds nothing else, also when an earlier /unregserver was cut
+            // short after emptying it. Asked here, before anything is deleted.
+            removal.m_parentGoes =
+                !unit.m_ownParent.empty() && root.HoldsNothingBut(unit.m_ownParent, removal.m_keys);
+            if (!removal.m_keys.empty() || removal.m_parentGoes) removals.push_back(std::move(removal));
         }
     } catch (const CRegistryError& error) {
         SayFailure(L"cannot unregister", error, L"nothing was changed");
         return error.m_hr;
     }
     try {
-        for (const auto& [unit, keys] : toDelete) {
-            for (const std::wstring& key : keys) root.DeleteTree(key);
-            if (!unit->m_ownParent.empty() && root.IsEmpty(unit->m_ownParent)) root.DeleteTree(unit->m_ownParent);
-            if (!keys.empty()) Say(L"removed " + unit->m_what);
+        for (const CRemoval& removal : removals) {
+            for (const std::wstring& key : removal.m_keys) root.DeleteTree(key);
+            if (removal.m_parentGoes) root.DeleteTree(removal.m_unit->m_ownParent);
+            if (!removal.m_keys.empty()) Say(L"removed " + removal.m_unit->m_what);
         }
     } catch (const CRegistryError& error) {
         SayFailure(L"cannot unregister", error, L"what another program registered is untouched; run /unregserver again");
         return error.m_hr;
     }
     return S_OK;
+}
+
+// Both start from what this exe's type library declares; `failure` opens
+// the one line that says it cannot be read.
+HRESULT OnClassesRoot(const wchar_t* failure, HRESULT (*work)(CClassesRoot&, const std::vector<CUnit>&))
+{
+    CLibraryFacts facts;
+    const HRESULT hr = ReadLibrary(facts);
+    if (FAILED(hr)) {
+        ReportHostFailure((std::wstring(failure) + L": cannot read the type library in this exe").c_str(), hr);
+        return hr;
+    }
+    CClassesRoot root;
+    return work(root, Units(facts));
+}
+
+}  // namespace
+
+HRESULT RegisterHostServer()
+{
+    return OnClassesRoot(L"cannot register", Register);
+}
+
+HRESULT UnregisterHostServer()
+{
+    return OnClassesRoot(L"cannot unregister", Unregister);
 }

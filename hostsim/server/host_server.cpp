@@ -1,5 +1,6 @@
 #include "host_server.h"
 
+#include "host/counted_ref.h"
 #include "host/host_interfaces.h"
 #include "host_console.h"
 #include "host_instance.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -40,17 +42,17 @@ public:
     HRESULT Register(std::shared_ptr<CHostState> state, CHostClassFactory::CPrepare prepare,
                      CInterfaceKeepAlive& keepAlive)
     {
-        CHostClassFactory* factory = nullptr;
+        CCountedRef<CHostClassFactory> factory;
         try {
-            factory = new CHostClassFactory(std::move(state), std::move(prepare));
+            // The new class object's one count; COM and the marshals take their own.
+            *factory.Put() = new CHostClassFactory(std::move(state), std::move(prepare));
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        const HRESULT held = keepAlive.HoldClassObject(factory);
+        const HRESULT held = keepAlive.HoldClassObject(factory.Get());
         if (FAILED(held)) ReportHostFailure(L"cannot keep the class object's interfaces registered", held);
-        const HRESULT hr =
-            CoRegisterClassObject(CLSID_LumoraApplication, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
-        factory->Release();
+        const HRESULT hr = CoRegisterClassObject(CLSID_LumoraApplication, factory.Get(), CLSCTX_LOCAL_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &m_cookie);
         if (FAILED(hr)) m_cookie = 0;
         return hr;
     }
@@ -66,27 +68,7 @@ private:
     DWORD m_cookie = 0;
 };
 
-// IDispatch of every host object answers from the type library for as long
-// as this object lives.
-class CDispatchFromTypeLibrary {
-public:
-    CDispatchFromTypeLibrary() = default;
-    CDispatchFromTypeLibrary(const CDispatchFromTypeLibrary&) = delete;
-    CDispatchFromTypeLibrary& operator=(const CDispatchFromTypeLibrary&) = delete;
-    virtual ~CDispatchFromTypeLibrary() { SetHostDispatchHook(nullptr); }
-
-    HRESULT Install()
-    {
-        const HRESULT hr = m_dispatch.Load();
-        if (SUCCEEDED(hr)) SetHostDispatchHook(&m_dispatch);
-        return hr;
-    }
-
-private:
-    CTypeLibraryDispatch m_dispatch;
-};
-
-HRESULT StartCom(CDispatchFromTypeLibrary& dispatch, CInterfaceKeepAlive& keepAlive)
+HRESULT StartCom(CTypeLibraryDispatch& dispatch, CInterfaceKeepAlive& keepAlive)
 {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
@@ -117,7 +99,7 @@ HRESULT ServeCatalogUntilStopped(const std::filesystem::path& catalog)
                           hr);
         return hr;
     }
-    CDispatchFromTypeLibrary dispatch;
+    CTypeLibraryDispatch dispatch;
     CInterfaceKeepAlive keepAlive;
     hr = StartCom(dispatch, keepAlive);
     if (FAILED(hr)) return hr;
@@ -153,7 +135,7 @@ HRESULT ServeCatalogUntilStopped(const std::filesystem::path& catalog)
 
 HRESULT ServeComClientsUntilReleased()
 {
-    CDispatchFromTypeLibrary dispatch;
+    CTypeLibraryDispatch dispatch;
     CInterfaceKeepAlive keepAlive;
     HRESULT hr = StartCom(dispatch, keepAlive);
     if (FAILED(hr)) return hr;

@@ -5,41 +5,34 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <utility>
 
 HRESULT CInterfaceKeepAlive::Marshal(REFIID iid, IUnknown* object)
 {
-    IStream* stream = nullptr;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-    if (FAILED(hr)) return hr;
-    hr = CoMarshalInterface(stream, iid, object, MSHCTX_LOCAL, nullptr, MSHLFLAGS_TABLESTRONG);
-    if (FAILED(hr)) {
-        stream->Release();
-        return hr;
-    }
+    // Room first, so a marshal once made is always kept, and released in Release.
     try {
-        m_marshals.push_back(stream);
+        m_marshals.reserve(m_marshals.size() + 1);
     } catch (const std::bad_alloc&) {
-        const LARGE_INTEGER start = {};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
-        CoReleaseMarshalData(stream);
-        stream->Release();
         return E_OUTOFMEMORY;
     }
-    return S_OK;
+    CCountedRef<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    if (FAILED(hr)) return hr;
+    hr = CoMarshalInterface(stream.Get(), iid, object, MSHCTX_LOCAL, nullptr, MSHLFLAGS_TABLESTRONG);
+    if (SUCCEEDED(hr)) m_marshals.push_back(std::move(stream));
+    return hr;
 }
 
 template <class Interface, class Object, class... Position>
 HRESULT CInterfaceKeepAlive::HoldOne(REFIID iid, Position... position)
 {
-    Object* object = nullptr;
+    CCountedRef<Object> object;
     {
         std::lock_guard<std::mutex> lock(m_state->Mutex());
-        object = new Object(m_state, position...);
+        // The new object's one count; the marshal takes its own.
+        *object.Put() = new Object(m_state, position...);
     }
-    const HRESULT hr = Marshal(iid, static_cast<Interface*>(object));
-    // The marshal holds the object from here on.
-    object->Release();
-    return hr;
+    return Marshal(iid, static_cast<Interface*>(object.Get()));
 }
 
 HRESULT CInterfaceKeepAlive::Hold() noexcept
@@ -83,11 +76,10 @@ HRESULT CInterfaceKeepAlive::HoldClassObject(IClassFactory* classObject) noexcep
 
 void CInterfaceKeepAlive::Release() noexcept
 {
-    for (IStream* stream : m_marshals) {
+    for (const CCountedRef<IStream>& stream : m_marshals) {
         const LARGE_INTEGER start = {};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
-        CoReleaseMarshalData(stream);
-        stream->Release();
+        stream.Get()->Seek(start, STREAM_SEEK_SET, nullptr);
+        CoReleaseMarshalData(stream.Get());
     }
     m_marshals.clear();
 }

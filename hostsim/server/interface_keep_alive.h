@@ -19,6 +19,7 @@
 // stub, and every interface stub activations add to it, then live as long.
 #pragma once
 
+#include "host/counted_ref.h"
 #include "model/host_state.h"
 
 #include <memory>
@@ -46,5 +47,5 @@ private:
     HRESULT Marshal(REFIID iid, IUnknown* object);
 
     std::shared_ptr<CHostState> m_state;
-    std::vector<IStream*> m_marshals;
+    std::vector<CCountedRef<IStream>> m_marshals;  // each holds its marshal data until Release
 };

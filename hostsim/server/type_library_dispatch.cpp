@@ -1,47 +1,38 @@
 #include "type_library_dispatch.h"
 
-#include <string>
+#include "exe_type_library.h"
 
-CTypeLibraryDispatch::~CTypeLibraryDispatch()
+#include <utility>
+
+CTypeLibraryDispatch::~CTypeLibraryDispatch() { SetHostDispatchHook(nullptr); }
+
+HRESULT CTypeLibraryDispatch::Install()
 {
-    if (m_library) m_library->Release();
+    const HRESULT hr = LoadExeTypeLibrary(m_library);
+    if (SUCCEEDED(hr)) SetHostDispatchHook(this);
+    return hr;
 }
 
-HRESULT CTypeLibraryDispatch::Load()
+HRESULT CTypeLibraryDispatch::VtableInfo(REFIID iid, CCountedRef<ITypeInfo>& info)
 {
-    std::wstring exe(MAX_PATH, L'\0');
-    DWORD length = 0;
-    while ((length = GetModuleFileNameW(nullptr, &exe[0], static_cast<DWORD>(exe.size()))) >= exe.size())
-        exe.resize(exe.size() * 2);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-    exe.resize(length);
-    return LoadTypeLibEx(exe.c_str(), REGKIND_NONE, &m_library);
-}
-
-HRESULT CTypeLibraryDispatch::VtableInfo(REFIID iid, ITypeInfo** info)
-{
-    *info = nullptr;
     if (!m_library) return E_UNEXPECTED;
-    ITypeInfo* described = nullptr;
-    HRESULT hr = m_library->GetTypeInfoOfGuid(iid, &described);
+    CCountedRef<ITypeInfo> described;
+    HRESULT hr = m_library.Get()->GetTypeInfoOfGuid(iid, described.Put());
     if (FAILED(hr)) return hr;
+    if (!described) return E_UNEXPECTED;
     TYPEATTR* attributes = nullptr;
-    hr = described->GetTypeAttr(&attributes);
-    if (FAILED(hr)) {
-        described->Release();
-        return hr;
-    }
+    hr = described.Get()->GetTypeAttr(&attributes);
+    if (FAILED(hr)) return hr;
     const bool dispatchHalf = attributes->typekind == TKIND_DISPATCH;
-    described->ReleaseTypeAttr(attributes);
+    described.Get()->ReleaseTypeAttr(attributes);
     if (!dispatchHalf) {
-        *info = described;
+        info = std::move(described);
         return S_OK;
     }
     HREFTYPE vtable = 0;
-    hr = described->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable);
-    if (SUCCEEDED(hr)) hr = described->GetRefTypeInfo(vtable, info);
-    described->Release();
-    return hr;
+    hr = described.Get()->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable);
+    if (SUCCEEDED(hr)) hr = described.Get()->GetRefTypeInfo(vtable, info.Put());
+    return SUCCEEDED(hr) && !info ? E_UNEXPECTED : hr;
 }
 
 HRESULT CTypeLibraryDispatch::GetTypeInfoCount(REFIID, UINT* count)
@@ -58,26 +49,20 @@ HRESULT CTypeLibraryDispatch::GetTypeInfo(REFIID iid, UINT index, LCID, ITypeInf
     if (index != 0) return DISP_E_BADINDEX;
     if (!m_library) return E_UNEXPECTED;
     // Clients expect the dispatch view of a dual interface here.
-    return m_library->GetTypeInfoOfGuid(iid, info);
+    return m_library.Get()->GetTypeInfoOfGuid(iid, info);
 }
 
 HRESULT CTypeLibraryDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
-    ITypeInfo* info = nullptr;
-    HRESULT hr = VtableInfo(iid, &info);
-    if (FAILED(hr)) return hr;
-    hr = info->GetIDsOfNames(names, count, ids);
-    info->Release();
-    return hr;
+    CCountedRef<ITypeInfo> info;
+    const HRESULT hr = VtableInfo(iid, info);
+    return FAILED(hr) ? hr : info.Get()->GetIDsOfNames(names, count, ids);
 }
 
 HRESULT CTypeLibraryDispatch::Invoke(IDispatch* self, REFIID iid, DISPID id, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argError)
 {
-    ITypeInfo* info = nullptr;
-    HRESULT hr = VtableInfo(iid, &info);
-    if (FAILED(hr)) return hr;
-    hr = info->Invoke(self, id, flags, params, result, exception, argError);
-    info->Release();
-    return hr;
+    CCountedRef<ITypeInfo> info;
+    const HRESULT hr = VtableInfo(iid, info);
+    return FAILED(hr) ? hr : info.Get()->Invoke(self, id, flags, params, result, exception, argError);
 }

@@ -3,6 +3,7 @@
 // ITypeInfo::Invoke calls the same vtable operations a vtable client calls.
 #pragma once
 
+#include "host/counted_ref.h"
 #include "model/dispatch_hook.h"
 
 class CTypeLibraryDispatch final : public CHostDispatchHook {
@@ -12,8 +13,9 @@ public:
     CTypeLibraryDispatch& operator=(const CTypeLibraryDispatch&) = delete;
     virtual ~CTypeLibraryDispatch();
 
-    // Loads the library from this exe's TYPELIB resource.
-    HRESULT Load();
+    // Loads the library from this exe's TYPELIB resource, and answers every
+    // host object's IDispatch from it until this object goes.
+    HRESULT Install();
 
     HRESULT GetTypeInfoCount(REFIID iid, UINT* count) override;
     HRESULT GetTypeInfo(REFIID iid, UINT index, LCID lcid, ITypeInfo** info) override;
@@ -24,7 +26,7 @@ public:
 private:
     // The vtable half of the dual interface `iid`: Invoke must call through
     // the vtable, never back into IDispatch.
-    HRESULT VtableInfo(REFIID iid, ITypeInfo** info);
+    HRESULT VtableInfo(REFIID iid, CCountedRef<ITypeInfo>& info);
 
-    ITypeLib* m_library = nullptr;
+    CCountedRef<ITypeLib> m_library;
 };

@@ -18,7 +18,9 @@ struct IHostMediaItems;
 struct IHostMediaItem;
 struct IHostAnnotations;
 
-// {16430AC8-7237-44FD-92B4-B6AF687D2019}
+// The host's identifiers, as the IDL of the stand-in's type library
+// (hostsim/server/lumora_host.idl) declares them; the unit tests and the
+// type-library check compare these with it.
 inline const CLSID CLSID_LumoraApplication = {
     0x16430AC8, 0x7237, 0x44FD, {0x92, 0xB4, 0xB6, 0xAF, 0x68, 0x7D, 0x20, 0x19}};
 inline const IID IID_IHostApplication = {

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,32 +111,57 @@ std::string GuidText(const GUID& guid)
     return text;
 }
 
+// The identifiers as the host's IDL declares them, by the name each
+// declaration gives: the IDL is where they are written.
+std::map<std::string, std::string> IdlIdentifiers()
+{
+    std::ifstream file(QUILLFEN_HOST_IDL);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string idl = text.str();
+    const std::regex declaration(R"(uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*(?:interface|coclass)\s+(\w+))");
+    std::map<std::string, std::string> identifiers;
+    for (auto found = std::sregex_iterator(idl.begin(), idl.end(), declaration); found != std::sregex_iterator();
+         ++found) {
+        std::string identifier = (*found)[1];
+        for (char& c : identifier) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        identifiers[(*found)[2]] = identifier;
+    }
+    return identifiers;
+}
+
 struct CIdentifierCase {
     const char* name;
     const GUID* guid;
-    const char* expected;
 };
 
 class HostIdentifierTest : public ::testing::TestWithParam<CIdentifierCase> {};
 
-TEST_P(HostIdentifierTest, IsTheHostsIdentifier)
+TEST_P(HostIdentifierTest, IsTheOneTheIdlDeclares)
 {
-    EXPECT_EQ(GuidText(*GetParam().guid), GetParam().expected);
+    const std::map<std::string, std::string> declared = IdlIdentifiers();
+    const auto found = declared.find(GetParam().name);
+    ASSERT_NE(found, declared.end()) << "the IDL (" << QUILLFEN_HOST_IDL << ") declares no " << GetParam().name;
+    EXPECT_EQ(GuidText(*GetParam().guid), found->second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Identifiers, HostIdentifierTest,
-    ::testing::Values(
-        CIdentifierCase{"LumoraApplication", &CLSID_LumoraApplication, "16430AC8-7237-44FD-92B4-B6AF687D2019"},
-        CIdentifierCase{"IHostApplication", &IID_IHostApplication, "CACA679F-9731-45E0-B627-709DA216124F"},
-        CIdentifierCase{"IHostCatalog", &IID_IHostCatalog, "5F729125-9095-432F-B84D-6BBBF4EA6333"},
-        CIdentifierCase{"IHostMediaSets", &IID_IHostMediaSets, "EF30CB26-F92F-462B-87F5-47B8A9A17F6D"},
-        CIdentifierCase{"IHostMediaSet", &IID_IHostMediaSet, "C1E89B25-C564-464E-B479-9AECF00213AF"},
-        CIdentifierCase{"IHostMediaItems", &IID_IHostMediaItems, "9491FC6B-2FA5-4EF5-AC31-37F8EAA81E98"},
-        CIdentifierCase{"IHostMediaItem", &IID_IHostMediaItem, "FBEF8CC4-3D8C-4DA7-92BE-024471EAEBEC"},
-        CIdentifierCase{"IHostAnnotations", &IID_IHostAnnotations, "6827E93C-AE84-4177-968C-8DEC1CC33866"},
-        CIdentifierCase{"IUnknown", &IID_IUnknown, "00000000-0000-0000-C000-000000000046"}),
+    ::testing::Values(CIdentifierCase{"LumoraApplication", &CLSID_LumoraApplication},
+                      CIdentifierCase{"IHostApplication", &IID_IHostApplication},
+                      CIdentifierCase{"IHostCatalog", &IID_IHostCatalog},
+                      CIdentifierCase{"IHostMediaSets", &IID_IHostMediaSets},
+                      CIdentifierCase{"IHostMediaSet", &IID_IHostMediaSet},
+                      CIdentifierCase{"IHostMediaItems", &IID_IHostMediaItems},
+                      CIdentifierCase{"IHostMediaItem", &IID_IHostMediaItem},
+                      CIdentifierCase{"IHostAnnotations", &IID_IHostAnnotations}),
     [](const ::testing::TestParamInfo<CIdentifierCase>& info) { return info.param.name; });
+
+// COM's own, which the POSIX layer declares for itself.
+TEST(ComIdentifierTest, UnknownIsComsOwn)
+{
+    EXPECT_EQ(GuidText(IID_IUnknown), "00000000-0000-0000-C000-000000000046");
+}
 
 TEST(HostInterfaceIdTest, EachInterfaceNamesItsOwnIdentifier)
 {

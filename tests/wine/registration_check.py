@@ -20,7 +20,6 @@ from wine_session import WineError, windows_path
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
-CLSID = "{16430AC8-7237-44FD-92B4-B6AF687D2019}"
 PROG_ID = "Lumora.Application"
 # The real host's own type library: any identifier but the stand-in's.
 REAL_LIBID = "{9B0E57A4-3C1D-4E8B-A2F6-5D7C0B1E4F93}"
@@ -45,9 +44,17 @@ def interfaces():
     return [(name, "{" + iid.upper() + "}") for iid, name in found]
 
 
-def stand_in_library():
-    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*library\s", _idl())
+def _declared(kind):
+    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*" + kind + r"\s", _idl())
     return "{" + found.group(1).upper() + "}"
+
+
+def stand_in_library():
+    return _declared("library")
+
+
+# The host's class, which the stand-in shares.
+CLSID = _declared("coclass")
 
 
 def touched_keys():
@@ -177,6 +184,7 @@ def check_failed_registration(session, scratch, registry, where, options):
     /unregserver failed at each of its own, after which a second one leaves
     the registry as it was."""
     before = registry.dump()
+    registered = None
     failures = []
     for option, follow in (("/regserver", None), ("/unregserver", "/unregserver")):
         if option not in options:
@@ -185,12 +193,17 @@ def check_failed_registration(session, scratch, registry, where, options):
         while True:
             if option == "/unregserver":
                 host(session, scratch, "/regserver")
+                registered = registered or registry.dump()
             _, err, value = host(session, scratch, option, fault)
             if value == 0:
                 break
             lines = err.strip().splitlines()
             if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
                 failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+            # Every read comes before the first delete.
+            if option == "/unregserver" and "cannot read" in err and registry.dump() != registered:
+                failures.append(f"{where}: /unregserver failed to read at registry operation {fault} after it "
+                                f"had deleted")
             if follow:
                 host(session, scratch, follow)
             after = registry.dump()
