@@ -7,8 +7,6 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATOR = os.path.join(HERE, "make_catalog.py")
 TIME = "/usr/bin/time"
 
 
@@ -18,7 +16,8 @@ class Run:
 
 
 def make_catalog(path, *options):
-    subprocess.run([sys.executable, GENERATOR, path] + [str(option) for option in options], check=True)
+    subprocess.run([sys.executable, "-m", "quillfen_testing.make_catalog", path] + [str(option) for option in options],
+                   check=True)
 
 
 def sets_catalog(work, sets, items):

@@ -5,18 +5,11 @@ against its floor: the sum, over the calls its host trace lists, of what a
 call of that kind costs."""
 import json
 import os
-import statistics
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "wine"))
-# Behind bench/ and tests/wine/: the sweeps have a posix_runs of their own.
-sys.path.append(os.path.join(os.path.dirname(HERE), "tests", "sweep"))
-
-import posix_runs  # noqa: E402
-from host_operations import NAME, RESULT  # noqa: E402
-from wine_session import WineSession, windows_path  # noqa: E402
+import posix_runs
+from quillfen_testing.host_operations import NAME, RESULT
+from quillfen_testing.wine_session import WineSession, windows_path
 
 ROUNDS = 5
 CALLS_PER_KIND = 500

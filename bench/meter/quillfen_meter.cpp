@@ -9,7 +9,7 @@
 // receives one line:
 //   <quillfen peak bytes> <host peak bytes> <quillfen samples> <host samples> <CPU seconds>
 #include "model/host_code_scope.h"
-#include "tests/sweep/replaced_operator_new.h"
+#include "bench/meter/replaced_operator_new.h"
 
 #include <atomic>
 #include <csignal>

@@ -2,24 +2,26 @@
 """A hierarchy 10,000 levels deep, every set but the deepest skipped, must
 load, print, get its keywords and be destroyed without exhausting the stack.
 
-  deep_hierarchy.py QUILLFEN MAKE_CATALOG [DEPTH]
+  deep_hierarchy.py QUILLFEN [DEPTH]
 """
+import json
 import os
 import subprocess
 import sys
 import tempfile
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "sweep"))
-from host_operations import NAME  # noqa: E402
+
+from quillfen_testing.host_operations import NAME
+from quillfen_testing.make_catalog import build
 
 
 def main():
-    binary, generator = sys.argv[1], sys.argv[2]
-    depth = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
+    binary = sys.argv[1]
+    depth = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
     with tempfile.TemporaryDirectory(prefix="quillfen-deep-") as work:
         catalog = os.path.join(work, "deep.json")
         trace = os.path.join(work, "trace.txt")
-        subprocess.run([sys.executable, generator, catalog, "--depth", str(depth), "--items", "0",
-                        "--skip-ancestors"], check=True)
+        with open(catalog, "w", encoding="utf-8") as handle:
+            json.dump(build(1, depth, 0, 0, True, ""), handle)
         env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=trace)
         result = subprocess.run([binary, catalog], env=env, capture_output=True, timeout=600)
         lines = result.stdout.decode("utf-8").splitlines()

@@ -16,13 +16,10 @@ every n, in two ways (only the nth fails; every one from the nth on fails):
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from posix_runs import check_convergence, sweep_main, without_faults  # noqa: E402
-from sweep_oracle import (E_OUTOFMEMORY, MESSAGES, PRINT_STEPS, STEP_OF_MESSAGE, STEPS, Check,  # noqa: E402
-                          check_sound, keyword_lists, list_problems, message_of, steps_of_calls,
-                          stdout_with_one_cut)
+from quillfen_testing.sweep_oracle import (E_OUTOFMEMORY, MESSAGES, PRINT_STEPS, STEP_OF_MESSAGE, STEPS, Check,
+                                           check_sound, keyword_lists, list_problems, message_of, steps_of_calls,
+                                           stdout_with_one_cut)
+from quillfen_testing.sweep_runs import check_convergence, sweep_main, without_faults
 
 
 def failing(runs, n, mode, host):

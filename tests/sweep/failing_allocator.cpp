@@ -11,7 +11,7 @@
 #include "tests/sweep/failing_allocator.h"
 
 #include "model/host_code_scope.h"
-#include "tests/sweep/replaced_operator_new.h"
+#include "bench/meter/replaced_operator_new.h"
 
 #include <atomic>
 #include <cstddef>

@@ -38,3 +38,5 @@ set_tests_properties(wine.host_call_sweep PROPERTIES TIMEOUT 900 LABELS "wine;sw
 set_tests_properties(wine.release_package wine.console PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 set_tests_properties(wine.soak PROPERTIES TIMEOUT 300 LABELS soak RESOURCE_LOCK wine)
 set_tests_properties(wine.registrations_held PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
+
+quillfen_python_path()

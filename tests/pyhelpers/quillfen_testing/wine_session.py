@@ -79,7 +79,7 @@ class WineSession:
         which then stays up until stop() so later programs start quickly."""
         if fresh and os.path.exists(self.prefix):
             self.stop()
-            _remove_tree(self.prefix)
+            remove_tree(self.prefix)
         os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
         try:
             subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=subprocess.DEVNULL,
@@ -250,7 +250,7 @@ def _wait(process, timeout, progress):
             raise subprocess.TimeoutExpired(process.args, timeout, output=why)
 
 
-def _remove_tree(path):
+def remove_tree(path):
     """A wineserver that was just told to end may still be saving its
     registry files into the prefix for a moment."""
     for _ in range(40):

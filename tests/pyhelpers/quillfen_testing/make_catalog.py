@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 """Writes a synthetic catalog for the host stand-in: a forest of `roots`
 top-level sets, each the head of a chain `depth` sets deep with `width`
 children per chained set, and `items` media items per set.
 
-  make_catalog.py OUT [--roots N] [--depth N] [--width N] [--items N]
-                      [--skip-ancestors] [--keywords TEXT]
-  make_catalog.py OUT --random SEED
+  python3 -m quillfen_testing.make_catalog OUT [--roots N] [--depth N] [--width N] [--items N]
+                                            [--skip-ancestors] [--keywords TEXT]
+  python3 -m quillfen_testing.make_catalog OUT --random SEED
 
 --skip-ancestors marks every set that has children as skipped, so that
 only the leaves start chains and the load climbs each chain once.

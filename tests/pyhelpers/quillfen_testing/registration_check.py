@@ -15,10 +15,8 @@ import re
 import shutil
 import subprocess
 
-from wine_session import WineError, windows_path
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+from quillfen_testing import ROOT
+from quillfen_testing.wine_session import WineError, windows_path
 
 PROG_ID = "Lumora.Application"
 # The real host's own type library: any identifier but the stand-in's.

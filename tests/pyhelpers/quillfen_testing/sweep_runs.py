@@ -7,17 +7,10 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_oracle import RunResult
+from quillfen_testing.scenario import posix_exit
+from quillfen_testing.sweep_oracle import RunResult
 
 TIMEOUT = 60
-
-
-def posix_exit(hresult):
-    """What a POSIX shell sees of a run's HRESULT."""
-    value = hresult & 0xFFFFFFFF
-    if value & 0x80000000 == 0:
-        return 0
-    return (value & 0xFF) or 1
 
 
 class PosixRuns:

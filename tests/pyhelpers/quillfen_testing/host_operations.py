@@ -5,8 +5,9 @@ gives back, and NULLABLE holds those a host may give as null."""
 import os
 import re
 
-LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hostsim", "model",
-                    "host_operations.def")
+from quillfen_testing import ROOT
+
+LIST = os.path.join(ROOT, "hostsim", "model", "host_operations.def")
 ENTRY = re.compile(r'QF_HOST_OPERATION\((\w+), "([^"]+)", (String|Object|Scalar|Nothing)\)')
 
 with open(LIST, encoding="utf-8") as handle:

@@ -10,7 +10,7 @@ catalog it left.
 import json
 import re
 
-from host_operations import NAME
+from quillfen_testing.host_operations import NAME
 
 # The steps of a run in their order. Steps that make no traced host call
 # (decoding the arguments, COM start-up, creating the application object) still
