@@ -36,9 +36,9 @@ OPERATION_KINDS = dict({name: RESULT_KINDS[result] for name, result in RESULT.it
                        **{NAME.kKeywordsGet: "keywords"})
 
 
-def _timed(session, exe, args, env, cwd):
+def _timed(session, exe, args, env, cwd, console=False):
     started = time.monotonic()
-    out, err, value = session.run(exe, args, env, cwd=cwd, timeout=600)
+    out, err, value = session.run(exe, args, env, cwd=cwd, timeout=600, console=console)
     if value != 0 and (args or not exe.endswith("Quillfen.exe")):
         raise SystemExit(f"{os.path.basename(exe)} failed under Wine with 0x{value:08X}: "
                          f"{err.decode('utf-8', 'replace')}")
@@ -102,7 +102,7 @@ def trace_kinds(trace, catalog):
     return counts
 
 
-def _whole_run(session, work, pristine):
+def _whole_run(session, work, pristine, console):
     """One run of Quillfen.exe over a fresh copy of `pristine`: its time and
     the calls of each kind its host trace lists."""
     catalog, trace = os.path.join(work, "wine-run.json"), os.path.join(work, "wine-trace.txt")
@@ -113,7 +113,7 @@ def _whole_run(session, work, pristine):
     env = {"LUMORA_TRACE": windows_path(trace)}
     host = session.start_host(windows_path(catalog), os.path.join(work, "host-stderr.txt"), env)
     try:
-        took, _ = _timed(session, session.exe("Quillfen.exe"), [windows_path(catalog)], env, work)
+        took, _ = _timed(session, session.exe("Quillfen.exe"), [windows_path(catalog)], env, work, console)
     finally:
         session.stop_host(host)
     return took, trace_kinds(trace, pristine)
@@ -124,13 +124,14 @@ def _floor(counts, costs):
     return sum(count * (costs[kind][1] + costs[kind][2]) for kind, count in counts.items()) / 1e3
 
 
-def table(windows_build, work):
+def table(windows_build, work, console=False):
     """The kinds are timed afresh before each round of whole runs. On a shared
     machine every figure follows the load (an object call's by a factor of two
     or more within minutes), and the load only ever adds: so the table gives
     the fastest of the rounds, kind by kind and run by run, and beside the
     ratio of the fastest run to the floor of the fastest costs the range of
-    each round's run against its own round's floor."""
+    each round's run against its own round's floor. With `console`, each
+    whole run has a console of its own, where Quillfen keeps the title."""
     session = WineSession(windows_build, os.path.join(windows_build, "wine-bench", "prefix"))
     catalogs = {sets: posix_runs.sets_catalog(work, sets, 10) for sets in RUN_SIZES}
     rounds = []  # (costs, {sets: (seconds, counts)})
@@ -140,7 +141,7 @@ def table(windows_build, work):
         startup = min(_timed(session, session.exe("Quillfen.exe"), [], None, work)[0] for _ in range(ROUNDS))
         for _ in range(ROUNDS):
             costs = _kind_costs(session, work)
-            rounds.append((costs, {sets: _whole_run(session, work, catalogs[sets]) for sets in RUN_SIZES}))
+            rounds.append((costs, {sets: _whole_run(session, work, catalogs[sets], console) for sets in RUN_SIZES}))
     finally:
         session.stop()
 

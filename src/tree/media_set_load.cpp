@@ -3,6 +3,7 @@
 #include "report/run_progress.h"
 #include "tree/media_set_tree.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -18,12 +19,13 @@ SetsByIndex CollectSets(IHostMediaSets* sets)
     SetsByIndex byIndex;
     for (LONG position = 0;; ++position) {
         const LONG count = HostGetValue<LONG>(sets, &IHostMediaSets::get_Count);
+        if (position == 0) ReportSetsRead(0, static_cast<std::uint64_t>(std::max<LONG>(count, 0)));
         if (!(position < count)) break;
         CCountedRef<IHostMediaSet> set = HostGetObject<IHostMediaSet>(sets, &IHostMediaSets::get_Item, position + 1);
         if (!set) throw _com_error(E_POINTER);
         const LONG index = HostGetValue<LONG>(set.Get(), &IHostMediaSet::get_Index);
         byIndex[index] = std::move(set);
-        ReportSetsRead(static_cast<std::uint64_t>(position) + 1, static_cast<std::uint64_t>(count));
+        ReportSetsRead(static_cast<std::uint64_t>(position) + 1, static_cast<std::uint64_t>(std::max<LONG>(count, 0)));
     }
     return byIndex;
 }
