@@ -66,9 +66,16 @@ def without_faults(catalog):
 
 
 def check_convergence(check, runs, clean, result):
-    """A clean run over what the faulted run left ends where the clean run did."""
-    again = runs.run(without_faults(result.catalog()))
-    check.require(without_faults(again.catalog()) == without_faults(clean.catalog()),
+    """A clean run over what the faulted run left ends where the clean run did.
+    A clean run's end depends on its catalog alone, so each catalog that
+    faulted runs leave is run once: most leave the catalog as they found it,
+    or as another position left it."""
+    left = without_faults(result.catalog())
+    key = json.dumps(left, sort_keys=True)
+    ends = runs.__dict__.setdefault("clean_ends", {})
+    if key not in ends:
+        ends[key] = without_faults(runs.run(left).catalog())
+    check.require(ends[key] == without_faults(clean.catalog()),
                   "a clean run over the catalog it left does not give the clean run's catalog")
 
 
