@@ -1,6 +1,7 @@
 #include "report/console_title.h"
 
 #include "platform/com.h"
+#include "report/console_writer.h"
 
 #include <atomic>
 
@@ -8,7 +9,6 @@
 #include <mutex>
 #include <vector>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -31,18 +31,6 @@ std::wstring g_savedTitle;
 constexpr char kPushTitle[] = "\x1b[22;0t";
 constexpr char kPopTitle[] = "\x1b[23;0t";
 int g_terminal = -1;
-
-bool WriteAllTo(int fd, const char* bytes, std::size_t length) noexcept
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 #endif
 
@@ -102,7 +90,7 @@ bool OpenConsoleTitle() noexcept
     if (!isatty(STDERR_FILENO)) return false;
     g_terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (g_terminal < 0) return false;
-    if (!WriteAllTo(g_terminal, kPushTitle, sizeof kPushTitle - 1)) {
+    if (!WriteAllToDescriptor(g_terminal, kPushTitle, sizeof kPushTitle - 1)) {
         close(g_terminal);
         g_terminal = -1;
         return false;
@@ -116,7 +104,7 @@ void SetConsoleTitleText(const std::string& ascii) noexcept
     if (!g_open.load()) return;
     try {
         const std::string sequence = "\x1b]0;" + ascii + "\x07";
-        WriteAllTo(g_terminal, sequence.data(), sequence.size());
+        WriteAllToDescriptor(g_terminal, sequence.data(), sequence.size());
     } catch (...) {
         // A title that cannot be made is a title not shown.
     }
@@ -126,7 +114,7 @@ void RestoreConsoleTitle() noexcept
 {
     // Only async-signal-safe calls: a second Ctrl+C ends the process from
     // its signal handler through here.
-    if (g_open.exchange(false)) WriteAllTo(g_terminal, kPopTitle, sizeof kPopTitle - 1);
+    if (g_open.exchange(false)) WriteAllToDescriptor(g_terminal, kPopTitle, sizeof kPopTitle - 1);
 }
 
 void CloseConsoleTitle() noexcept

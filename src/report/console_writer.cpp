@@ -61,17 +61,8 @@ bool WriteLine(ConsoleStream stream, const WideString& line)
     // fails the write. Text goes out as the bytes it came from: a file name
     // that is not UTF-8 is shown as the user typed it.
     const std::string bytes = ToNativeBytes(line) + "\n";
-    const int fd = stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-    const char* cursor = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, cursor, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        cursor += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return WriteAllToDescriptor(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes.data(),
+                                bytes.size());
 }
 
 #endif
@@ -86,3 +77,19 @@ void WriteConsoleLine(ConsoleStream stream, const WideString& line)
 }
 
 bool ConsoleStreamFailed(ConsoleStream stream) noexcept { return g_failed[Slot(stream)]; }
+
+#ifndef _WIN32
+
+bool WriteAllToDescriptor(int fd, const char* bytes, std::size_t length) noexcept
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+#endif

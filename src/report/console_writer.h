@@ -5,6 +5,8 @@
 
 #include "platform/com.h"
 
+#include <cstddef>
+
 enum class ConsoleStream { Output, Error };
 
 // Throws std::bad_alloc when the line cannot be converted for lack of memory.
@@ -12,3 +14,10 @@ void WriteConsoleLine(ConsoleStream stream, const WideString& line);
 
 // True once a write to the stream has failed.
 bool ConsoleStreamFailed(ConsoleStream stream) noexcept;
+
+#ifndef _WIN32
+// Writes all of `length` bytes to the descriptor, in as many parts as it
+// takes; false once a write fails. Only async-signal-safe calls, so a signal
+// handler may use it too.
+bool WriteAllToDescriptor(int fd, const char* bytes, std::size_t length) noexcept;
+#endif
