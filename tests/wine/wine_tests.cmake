@@ -80,5 +80,9 @@ set_tests_properties(wine.host_call_sweep PROPERTIES TIMEOUT 900 LABELS "wine;sw
 set_tests_properties(wine.release_package wine.console PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 set_tests_properties(wine.soak PROPERTIES TIMEOUT 300 LABELS soak RESOURCE_LOCK wine)
 set_tests_properties(wine.registrations_held PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
+# The sweep and the console check need no prefix of their own: they run in the
+# checks' one, which saves making two.
+set_tests_properties(wine.host_call_sweep wine.console PROPERTIES FIXTURES_REQUIRED wine_prefix
+  ENVIRONMENT QUILLFEN_WINE_PREFIX=${PROJECT_BINARY_DIR}/wine-tests/prefix)
 
 quillfen_python_path()
