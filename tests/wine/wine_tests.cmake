@@ -58,7 +58,7 @@ add_test(NAME wine.make_package
 add_test(NAME wine.release_package
   COMMAND ${QUILLFEN_PYTHON} ${harness}/check-package ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(wine.make_package PROPERTIES FIXTURES_SETUP release_zip LABELS wine)
-set_tests_properties(wine.release_package PROPERTIES FIXTURES_REQUIRED release_zip)
+set_tests_properties(wine.release_package PROPERTIES FIXTURES_REQUIRED "release_zip;wine_prefix")
 # The pages a user unzips link only to what the ZIP holds.
 add_test(NAME docs.package_links
   COMMAND ${QUILLFEN_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/check-docs
@@ -80,9 +80,10 @@ set_tests_properties(wine.host_call_sweep PROPERTIES TIMEOUT 900 LABELS "wine;sw
 set_tests_properties(wine.release_package wine.console PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 set_tests_properties(wine.soak PROPERTIES TIMEOUT 300 LABELS soak RESOURCE_LOCK wine)
 set_tests_properties(wine.registrations_held PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
-# The sweep and the console check need no prefix of their own: they run in the
-# checks' one, which saves making two.
-set_tests_properties(wine.host_call_sweep wine.console PROPERTIES FIXTURES_REQUIRED wine_prefix
+# The sweep, the console check and the package's exes need no prefix of their
+# own: they run in the checks' one, which saves making three.
+set_tests_properties(wine.host_call_sweep wine.console PROPERTIES FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(wine.host_call_sweep wine.console wine.release_package PROPERTIES
   ENVIRONMENT QUILLFEN_WINE_PREFIX=${PROJECT_BINARY_DIR}/wine-tests/prefix)
 
 quillfen_python_path()
