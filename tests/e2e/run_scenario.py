@@ -57,8 +57,8 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     scenario = Scenario(sys.argv[2])
     if not scenario.applies_to("posix"):
-        print("skipped: not a POSIX scenario")
-        return 0
+        print("not a POSIX scenario")
+        return 2
     work = tempfile.mkdtemp(prefix="quillfen-e2e-")
     try:
         failures = run(binary, scenario, work)

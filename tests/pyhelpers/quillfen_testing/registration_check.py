@@ -163,9 +163,9 @@ def host(session, scratch, option, fault=None):
     return out.decode("utf-8", "replace"), err, status
 
 
-def check_sequences(session, scratch, registry, before, where):
+def check_sequences(session, scratch, registry, before, where, sequences=SEQUENCES):
     failures = []
-    for sequence in SEQUENCES:
+    for sequence in sequences:
         for option in sequence:
             _, err, value = host(session, scratch, option)
             if value != 0:
@@ -237,41 +237,90 @@ def check_rehearsal(session, scratch):
     return []
 
 
-def registration(session, scratch):
+def on_bare_registry(session, scratch, check, compare_after=True):
+    """Runs check(registry, before) with the stand-in unregistered, and
+    registers it again afterwards for the checks that follow. compare_after:
+    the classes root must then be as it was before; a check that compares
+    after each step of its own needs no further export."""
     registry = Registry(session, scratch)
-    failures = []
     try:
         host(session, scratch, "/unregserver")
         before = registry.export()
         if CLSID.encode("utf-16-le") in before:
             return ["/unregserver left the class registered"]
-        failures += check_sequences(session, scratch, registry, before, "without the real host")
-        failures += check_failed_registration(session, scratch, registry, "without the real host",
-                                              ("/regserver", "/unregserver"))
-        failures += check_rehearsal(session, scratch)
-        after = registry.export()
-        if after != before:
-            failures.append(f"the failed registrations or the rehearsal left the registry changed: "
-                            f"{difference(before, after)}")
-
-        registry.load(real_host_registration(), "real-host.reg")
-        with_real_host = registry.export()
-        failures += check_sequences(session, scratch, registry, with_real_host, "with the real host")
-        # Where the real host is registered, /unregserver deletes only the
-        # type library; the sequences above cover it, and a sweep of it would
-        # only repeat the reads swept without the real host.
-        failures += check_failed_registration(session, scratch, registry, "with the real host", ("/regserver",))
-        out, _, _ = host(session, scratch, "/regserver")
-        if "left alone: class" not in out or out.count("left alone: interface") != len(interfaces()):
-            failures.append(f"with the real host, /regserver did not say what it left alone: {out!r}")
-        host(session, scratch, "/unregserver")
-        after = registry.export()
-        if after != with_real_host:
-            failures.append(f"with the real host, the failed registrations left the registry changed: "
-                            f"{difference(with_real_host, after)}")
-        registry.load(real_host_removal(), "real-host-removal.reg")
-        if registry.export() != before:
-            failures.append("removing the made-up real host left the registry changed")
+        failures = check(registry, before)
+        if compare_after:
+            after = registry.export()
+            if after != before:
+                failures.append(f"the check left the registry changed: {difference(before, after)}")
+        return failures
     finally:
         session.register()
+
+
+def with_real_host(session, scratch, check, compare_after=True):
+    """Runs check(registry, before) where a made-up real host is registered,
+    and removes that registration afterwards, which must leave the classes
+    root as it was without it."""
+    def installed(registry, bare):
+        registry.load(real_host_registration(), "real-host.reg")
+        before = registry.export()
+        failures = check(registry, before)
+        if compare_after:
+            after = registry.export()
+            if after != before:
+                failures.append(f"with the real host, the check left the registry changed: "
+                                f"{difference(before, after)}")
+        registry.load(real_host_removal(), "real-host-removal.reg")
+        return failures
+    return on_bare_registry(session, scratch, installed)
+
+
+def check_left_alone(session, scratch):
+    """Where the real host is registered, /regserver says what it leaves alone."""
+    out, _, _ = host(session, scratch, "/regserver")
+    failures = []
+    if "left alone: class" not in out or out.count("left alone: interface") != len(interfaces()):
+        failures.append(f"with the real host, /regserver did not say what it left alone: {out!r}")
+    host(session, scratch, "/unregserver")
     return failures
+
+
+def _sequence_check(around, label, sequence):
+    def check(session, scratch):
+        # check_sequences compares the whole root after the sequence itself.
+        return around(session, scratch, lambda registry, before: check_sequences(
+            session, scratch, registry, before, label, [sequence]), compare_after=False)
+    return check
+
+
+def _sweep_check(around, label, option):
+    def check(session, scratch):
+        return around(session, scratch, lambda registry, before: check_failed_registration(
+            session, scratch, registry, label, (option,)))
+    return check
+
+
+def _registration_checks():
+    """name -> function(session, scratch) giving the failures, for every
+    sequence and sweep, without and with the real host's registration. Where
+    the real host is registered, /unregserver deletes only the type library;
+    the sequences cover it, and a sweep of it would only repeat the reads
+    swept without the real host."""
+    checks = {}
+    for where, label, around, swept in (
+            ("without_real_host", "without the real host", on_bare_registry, ("/regserver", "/unregserver")),
+            ("with_real_host", "with the real host", with_real_host, ("/regserver",))):
+        for sequence in SEQUENCES:
+            name = f"{where}.sequence." + "_".join(option.strip("/") for option in sequence)
+            checks[name] = _sequence_check(around, label, sequence)
+        for option in swept:
+            checks[f"{where}.faults.{option.strip('/')}"] = _sweep_check(around, label, option)
+    checks["without_real_host.rehearsal"] = lambda session, scratch: on_bare_registry(
+        session, scratch, lambda registry, before: check_rehearsal(session, scratch))
+    checks["with_real_host.left_alone"] = lambda session, scratch: with_real_host(
+        session, scratch, lambda registry, before: check_left_alone(session, scratch))
+    return checks
+
+
+REGISTRATION_CHECKS = _registration_checks()

@@ -13,6 +13,9 @@ import subprocess
 import time
 
 READY_PREFIX = "lumora-host: ready"
+# Names the prefix that CTest's fixture made and registered for the Windows
+# checks; a script run in it neither makes nor stops a prefix of its own.
+SHARED_PREFIX = "QUILLFEN_WINE_PREFIX"
 
 
 class WineError(Exception):
@@ -42,8 +45,11 @@ class Host:
 
 class WineSession:
     def __init__(self, build_dir, prefix):
+        """prefix: the session's own, used only when the environment names no
+        shared prefix."""
         self.bin = os.path.join(os.path.abspath(build_dir), "bin")
-        self.prefix = os.path.abspath(prefix)
+        self.shared = bool(os.environ.get(SHARED_PREFIX))
+        self.prefix = os.path.abspath(os.environ.get(SHARED_PREFIX) or prefix)
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": self.prefix,
@@ -102,6 +108,19 @@ class WineSession:
             if killed.returncode != 0:
                 return
             time.sleep(0.2)
+
+    def begin(self):
+        """A fresh prefix with the host registered, unless the session runs in
+        the shared one, which is ready as it is."""
+        if not self.shared:
+            self.create()
+            self.register()
+
+    def end(self):
+        """Stops the session's own prefix; the shared one stays for the
+        checks that follow."""
+        if not self.shared:
+            self.stop()
 
     def restart(self):
         """After a host that would not stop: a clean slate for what follows."""
