@@ -22,6 +22,10 @@ class WineError(Exception):
     pass
 
 
+class WineNotStarted(WineError):
+    """Wine ended at once without running the program it was given."""
+
+
 class WineTimeout(WineError):
     """A program that did not end within its time: under Wine, a hang."""
 
@@ -195,7 +199,15 @@ class WineSession:
         self.run_host_command("/unregserver")
 
     def start_host(self, catalog_windows_path, stderr_path, extra_env=None, timeout=60):
-        """Starts lumora-host.exe with a catalog and waits for its ready line."""
+        """Starts lumora-host.exe with a catalog and waits for its ready line.
+        Now and then Wine fails to start the launcher at all, which then ends
+        at once having said and recorded nothing: that start is tried once more."""
+        try:
+            return self._start_host(catalog_windows_path, stderr_path, extra_env, timeout)
+        except WineNotStarted:
+            return self._start_host(catalog_windows_path, stderr_path, extra_env, timeout)
+
+    def _start_host(self, catalog_windows_path, stderr_path, extra_env, timeout):
         stdout_path = stderr_path + ".stdout"
         exit_path = stderr_path + ".exit"
         # Through the launcher, so a host that gives up tells its whole HRESULT.
@@ -214,6 +226,8 @@ class WineSession:
                 try:
                     value = _take(exit_path).decode("ascii").strip()
                 except OSError:
+                    if not host.stderr() and not os.path.getsize(stdout_path):
+                        raise WineNotStarted(f"wine ended with {process.returncode} and ran nothing")
                     value = f"launcher status {process.returncode}"
                 raise WineError(f"lumora-host.exe ended ({value}) before it was ready: {host.stderr().strip()}")
             if time.monotonic() > deadline:
