@@ -8,9 +8,12 @@ namespace {
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only the run's thread writes it; relaxed is enough for a watcher that only
-// needs to see it move.
+// Only the run's thread writes it, so a plain load and store serve where a
+// locked increment would cost every call; relaxed is enough for a watcher
+// that only needs to see it move.
 std::atomic<std::uint64_t> g_sequence{0};
+
+void Step() noexcept { g_sequence.store(g_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -27,6 +30,6 @@ void PassHostCallGate()
 
 std::uint64_t HostCallSequence() noexcept { return g_sequence.load(std::memory_order_relaxed); }
 
-CHostCallInFlight::CHostCallInFlight() noexcept { g_sequence.fetch_add(1, std::memory_order_relaxed); }
+CHostCallInFlight::CHostCallInFlight() noexcept { Step(); }
 
-CHostCallInFlight::~CHostCallInFlight() { g_sequence.fetch_add(1, std::memory_order_relaxed); }
+CHostCallInFlight::~CHostCallInFlight() { Step(); }

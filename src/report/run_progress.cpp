@@ -1,18 +1,37 @@
 #include "report/run_progress.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 
 namespace {
 
-std::mutex g_lock;
-CRunPosition g_position;
+// The run's thread writes the position once per item, and the watcher reads
+// it a few times a second: a sequence lock costs the writer two plain stores
+// where a mutex would cost it two locked operations, and the reader still
+// never sees half of one position and half of another.
+std::atomic<std::uint64_t> g_version{0};  // odd while the run's thread writes
+std::atomic<int> g_phase{0};
+std::atomic<std::uint64_t> g_done{0}, g_total{0}, g_item{0}, g_items{0};
+CRunPosition g_written;  // the run's thread's own copy, read by no other
+
+void Publish() noexcept
+{
+    const std::uint64_t version = g_version.load(std::memory_order_relaxed);
+    g_version.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    g_phase.store(static_cast<int>(g_written.m_phase), std::memory_order_relaxed);
+    g_done.store(g_written.m_done, std::memory_order_relaxed);
+    g_total.store(g_written.m_total, std::memory_order_relaxed);
+    g_item.store(g_written.m_item, std::memory_order_relaxed);
+    g_items.store(g_written.m_items, std::memory_order_relaxed);
+    g_version.store(version + 2, std::memory_order_release);
+}
 
 template <class Change>
 void Update(Change&& change) noexcept
 {
-    const std::lock_guard<std::mutex> lock(g_lock);
-    change(g_position);
+    change(g_written);
+    Publish();
 }
 
 std::string Count(std::uint64_t value) { return std::to_string(value); }
@@ -107,8 +126,17 @@ void ReportKeywordSetDone() noexcept
 
 CRunPosition CurrentRunPosition() noexcept
 {
-    const std::lock_guard<std::mutex> lock(g_lock);
-    return g_position;
+    for (;;) {
+        const std::uint64_t before = g_version.load(std::memory_order_acquire);
+        CRunPosition position;
+        position.m_phase = static_cast<RunPhase>(g_phase.load(std::memory_order_relaxed));
+        position.m_done = g_done.load(std::memory_order_relaxed);
+        position.m_total = g_total.load(std::memory_order_relaxed);
+        position.m_item = g_item.load(std::memory_order_relaxed);
+        position.m_items = g_items.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && g_version.load(std::memory_order_relaxed) == before) return position;
+    }
 }
 
 std::string ComposeRunTitle(const CRunPosition& position, const CRunPulse& pulse)

@@ -22,8 +22,8 @@ struct CRunPosition {
     std::uint64_t m_items = 0;  // of how many in its set
 };
 
-// Reports from the run's own thread; each is a few stores under a lock no one
-// holds for long.
+// Reports from the run's own thread alone; each is a few plain stores. Any
+// thread may read the position.
 void ReportRunBegun() noexcept;
 void ReportSetsRead(std::uint64_t read, std::uint64_t listed) noexcept;
 void ReportSetsPlaced(std::uint64_t placed, std::uint64_t total) noexcept;
