@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 namespace {
 
@@ -53,7 +54,7 @@ std::string KeywordPassText(const CRunPosition& position, const CRunPulse& pulse
     if (position.m_total == 0) return "adding keywords";
     // A set counts in proportion to the items written of it so far.
     double share = static_cast<double>(position.m_done);
-    if (position.m_items > 0 && position.m_item > 0)
+    if (position.m_item > 0)  // the item being written is one of m_items
         share += static_cast<double>(position.m_item - 1) / static_cast<double>(position.m_items);
     share /= static_cast<double>(position.m_total);
     std::string text = Count(static_cast<std::uint64_t>(share * 100)) + "% done, set " +
@@ -70,15 +71,15 @@ std::string KeywordPassText(const CRunPosition& position, const CRunPulse& pulse
 
 std::string PositionText(const CRunPosition& position, const CRunPulse& pulse)
 {
+    static_assert(static_cast<int>(RunPhase::Listing) == 3 && static_cast<int>(RunPhase::Keywords) == 4,
+                  "kCounting below names the phases in this order");
     const std::string ofTotal = Count(position.m_done) + " of " + Count(position.m_total);
-    switch (position.m_phase) {
-    case RunPhase::Connecting: return "connecting to Lumora";
-    case RunPhase::Reading: return "reading media sets, " + ofTotal;
-    case RunPhase::Placing: return "building the hierarchy, " + ofTotal;
-    case RunPhase::Listing: return "listing the hierarchy, " + ofTotal;
-    case RunPhase::Keywords: return KeywordPassText(position, pulse);
-    }
-    return {};
+    if (position.m_phase == RunPhase::Keywords) return KeywordPassText(position, pulse);
+    if (position.m_phase == RunPhase::Connecting) return "connecting to Lumora";
+    // The phases that count sets, in the order of RunPhase.
+    static const char* const kCounting[] = {"", "reading media sets, ", "building the hierarchy, ",
+                                            "listing the hierarchy, "};
+    return kCounting[static_cast<int>(position.m_phase)] + ofTotal;
 }
 
 }  // namespace
@@ -137,6 +138,53 @@ CRunPosition CurrentRunPosition() noexcept
         std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && g_version.load(std::memory_order_relaxed) == before) return position;
     }
+}
+
+namespace {
+
+// How long anything may stand still before the title says so.
+constexpr auto kStill = std::chrono::seconds(2);
+
+std::chrono::seconds WholeSeconds(std::chrono::steady_clock::duration span)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(span);
+}
+
+auto Fields(const CRunPosition& position)
+{
+    return std::tie(position.m_phase, position.m_done, position.m_total, position.m_item, position.m_items);
+}
+
+}  // namespace
+
+CRunPulseClock::CRunPulseClock(Clock::time_point began) noexcept
+    : m_sequenceSince(began), m_positionSince(began), m_keywordsSince(began)
+{
+}
+
+CRunPulse CRunPulseClock::Look(Clock::time_point now, std::uint64_t callSequence, const CRunPosition& position,
+                               bool stopRequested) noexcept
+{
+    if (callSequence != m_sequence) {
+        m_sequence = callSequence;
+        m_sequenceSince = now;
+    }
+    if (Fields(position) != Fields(m_position)) {
+        m_position = position;
+        m_positionSince = now;
+    }
+    if (position.m_phase == RunPhase::Keywords && !m_keywordsBegun) {
+        m_keywordsBegun = true;
+        m_keywordsSince = now;
+    }
+    CRunPulse pulse;
+    pulse.m_stopping = stopRequested;
+    // Reaching the host is a wait for it too, before any call is made.
+    const bool inCall = callSequence % 2 == 1 || position.m_phase == RunPhase::Connecting;
+    if (inCall && now - m_sequenceSince >= kStill) pulse.m_waitingForHost = WholeSeconds(now - m_sequenceSince);
+    else if (now - m_positionSince >= kStill) pulse.m_stillFor = WholeSeconds(now - m_positionSince);
+    if (m_keywordsBegun) pulse.m_keywordPassFor = WholeSeconds(now - m_keywordsSince);
+    return pulse;
 }
 
 std::string ComposeRunTitle(const CRunPosition& position, const CRunPulse& pulse)

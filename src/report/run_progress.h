@@ -46,6 +46,26 @@ struct CRunPulse {
 // The window title for a position: plain ASCII, never any host text.
 std::string ComposeRunTitle(const CRunPosition& position, const CRunPulse& pulse);
 
+// What the watcher makes of its looks at the run: when the call count and the
+// position last moved, and so how long Lumora has been waited for or the
+// position has stood still. The times are given, so a test can play a run.
+class CRunPulseClock {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CRunPulseClock(Clock::time_point began) noexcept;
+
+    // `callSequence` is the host call gate's: odd while a call is in flight.
+    CRunPulse Look(Clock::time_point now, std::uint64_t callSequence, const CRunPosition& position,
+                   bool stopRequested) noexcept;
+
+private:
+    std::uint64_t m_sequence = 0;
+    CRunPosition m_position;
+    Clock::time_point m_sequenceSince, m_positionSince, m_keywordsSince;
+    bool m_keywordsBegun = false;
+};
+
 // One per run, held by the driver for the run's whole length: opens the host
 // call gate, takes over Ctrl+C and its kin, and keeps the console window's
 // title up to date from a thread of its own while the process has a console.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,61 @@ INSTANTIATE_TEST_SUITE_P(
         CTitleCase{"Stopping", {kKeywords, 1, 4, 3, 10}, {true, seconds(12), seconds(0), seconds(1)},
                    "Quillfen: stopping"}),
     [](const ::testing::TestParamInfo<CTitleCase>& info) { return std::string(info.param.name); });
+
+// The watcher's looks at a run, played with given times: when the title says
+// that Lumora is slow to answer, or that the position stands still.
+struct CLook {
+    int milliseconds;
+    std::uint64_t callSequence;  // odd while a call is in flight
+    CRunPosition position;
+};
+
+struct CPulseCase {
+    const char* name;
+    std::vector<CLook> looks;
+    bool stopRequested;
+    CRunPulse last;  // the pulse of the last look
+};
+
+class RunPulseClockTest : public ::testing::TestWithParam<CPulseCase> {};
+
+TEST_P(RunPulseClockTest, TellsTheWaitAndTheStandstill)
+{
+    const auto began = CRunPulseClock::Clock::time_point();
+    CRunPulseClock clock(began);
+    CRunPulse pulse;
+    for (const CLook& look : GetParam().looks)
+        pulse = clock.Look(began + std::chrono::milliseconds(look.milliseconds), look.callSequence, look.position,
+                           GetParam().stopRequested);
+    const CRunPulse& want = GetParam().last;
+    EXPECT_EQ(pulse.m_stopping, want.m_stopping);
+    EXPECT_EQ(pulse.m_waitingForHost, want.m_waitingForHost);
+    EXPECT_EQ(pulse.m_stillFor, want.m_stillFor);
+    EXPECT_EQ(pulse.m_keywordPassFor, want.m_keywordPassFor);
+}
+
+const CRunPosition kConnecting;
+const CRunPosition kReading{RunPhase::Reading, 1, 9, 0, 0};
+const CRunPosition kReadingOn{RunPhase::Reading, 2, 9, 0, 0};
+const CRunPosition kWriting{RunPhase::Keywords, 0, 9, 1, 5};
+const CRunPosition kWritingOn{RunPhase::Keywords, 0, 9, 2, 5};
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, RunPulseClockTest,
+    ::testing::Values(
+        CPulseCase{"ConnectingBriefly", {{1000, 0, kConnecting}}, false, {}},
+        CPulseCase{"HostSlowToStart", {{1000, 0, kConnecting}, {2500, 0, kConnecting}}, false,
+                   {false, seconds(2), seconds(0), seconds(0)}},
+        CPulseCase{"ACallHeld", {{500, 7, kReading}, {3900, 7, kReading}}, false,
+                   {false, seconds(3), seconds(0), seconds(0)}},
+        CPulseCase{"CallsMoveThePositionDoesNot", {{500, 8, kReading}, {2000, 12, kReading}, {4600, 20, kReading}},
+                   false, {false, seconds(0), seconds(4), seconds(0)}},
+        CPulseCase{"BetweenCallsButLongAgo", {{500, 8, kReading}, {3000, 8, kReadingOn}}, false, {}},
+        CPulseCase{"KeywordPassTimedFromItsStart",
+                   {{1000, 9, kReading}, {2000, 11, kWriting}, {8900, 41, kWritingOn}}, false,
+                   {false, seconds(0), seconds(0), seconds(6)}},
+        CPulseCase{"Stopping", {{500, 9, kWriting}}, true, {true, seconds(0), seconds(0), seconds(0)}}),
+    [](const ::testing::TestParamInfo<CPulseCase>& info) { return std::string(info.param.name); });
 
 struct CLineCase {
     const char* name;

@@ -13,6 +13,13 @@ from quillfen_testing.sweep_oracle import (E_FAIL, E_POINTER, MESSAGES, MISMATCH
 from quillfen_testing.sweep_runs import check_convergence
 
 FAILURE = 0x80010108  # the host went away: the commonest real failure of a call
+# A host may cancel a call itself; its ERROR_CANCELLED is a failure of the
+# step like any other, not the user's stop, and takes every fifth position.
+HOSTS_OWN_CANCEL = 0x800704C7
+
+
+def failure_at(index):
+    return HOSTS_OWN_CANCEL if index % 5 == 2 else FAILURE
 
 # A null from these is the host's answer, not a failure: no top-level parent,
 # an empty name, no items, an empty list. The run goes on with that answer.
@@ -122,8 +129,8 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                 check_stopped(check, runs, clean, result, request, step, index == len(every) - 1, original_lists,
                               clean_lists)
             problems += check.problems
-    for op, nth, step, call in every:
-        kinds = [("hr", FAILURE)] + ([("null", True)] if op in nullable else [])
+    for index, (op, nth, step, call) in enumerate(every):
+        kinds = [("hr", failure_at(index))] + ([("null", True)] if op in nullable else [])
         for kind, value in kinds:
             count += 1
             check = Check("%s, call %d of %s (%s), %s" % (name, nth, op, call, "null" if kind == "null" else
