@@ -10,6 +10,8 @@ import pty
 import re
 import shutil
 import subprocess
+import sys
+import tempfile
 import time
 
 READY_PREFIX = "lumora-host: ready"
@@ -86,20 +88,34 @@ class WineSession:
 
     def create(self, fresh=True):
         """Creates the prefix (several seconds) and starts its wineserver,
-        which then stays up until stop() so later programs start quickly."""
-        if fresh and os.path.exists(self.prefix):
-            self.stop()
-            remove_tree(self.prefix)
-        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-        try:
-            subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True, timeout=300)
-            # wineboot returns while the new prefix is still being set up, with
-            # services of its own; a COM class registered meanwhile can get
-            # lost. Waiting until that server has ended on its own avoids it.
-            subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=300)
-        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
-            raise WineError(f"cannot create the Wine prefix {self.prefix}: {error}") from error
+        which then stays up until stop() so later programs start quickly.
+        A failed creation is tried once more from nothing, as a server of the
+        old prefix that was still ending can make the first one fail."""
+        for attempt in (1, 2):
+            if (fresh or attempt > 1) and os.path.exists(self.prefix):
+                self.stop()
+                remove_tree(self.prefix)
+            os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+            try:
+                # A file, not a pipe: the servers wineboot starts keep its
+                # standard error open after it has returned.
+                with tempfile.TemporaryFile() as errors:
+                    boot = subprocess.run(["wine", "wineboot", "--init"], env=self.env,
+                                          stdout=subprocess.DEVNULL, stderr=errors, timeout=300)
+                    errors.seek(0)
+                    said = errors.read().decode(errors="replace").strip().splitlines()[-5:]
+                # wineboot returns while the new prefix is still being set up, with
+                # services of its own; a COM class registered meanwhile can get
+                # lost. Waiting until that server has ended on its own avoids it.
+                subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=300)
+            except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
+                raise WineError(f"cannot create the Wine prefix {self.prefix}: {error}") from error
+            if boot.returncode == 0:
+                break
+            print(f"wineboot --init in {self.prefix} exited with {boot.returncode} (try {attempt} of 2):",
+                  *said, sep="\n  ", file=sys.stderr, flush=True)
+        else:
+            raise WineError(f"cannot create the Wine prefix {self.prefix}: wineboot --init failed twice")
         subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
