@@ -12,6 +12,7 @@ import tempfile
 
 from quillfen_testing.host_operations import NAME
 from quillfen_testing.make_catalog import build
+from quillfen_testing.report import report
 
 
 def main():
@@ -43,10 +44,7 @@ def main():
         climbs = sum(1 for line in calls if line.endswith(NAME.kSetParent))
         if climbs != depth:
             failures.append(f"{climbs} parent calls: the load should climb the one chain once")
-        for failure in failures:
-            print(failure)
-        print("ok" if not failures else "failed")
-        return 1 if failures else 0
+        return report(failures, f"a hierarchy {depth} levels deep")
 
 
 if __name__ == "__main__":

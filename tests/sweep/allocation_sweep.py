@@ -107,8 +107,7 @@ def sweep_catalog(runs, name):
                     problems += check.problems
                     continue
                 check.require(failed > 0, "allocation %d never came: the runs are not repeatable" % n)
-                for problem in list_problems(original_lists, clean_lists, keyword_lists(result.catalog())):
-                    check.require(False, problem)
+                check.add(list_problems(original_lists, clean_lists, keyword_lists(result.catalog())))
                 if host:
                     for line in result.stderr.splitlines():
                         check.require(line in MESSAGES.values() or line.startswith("lumora-host: "),

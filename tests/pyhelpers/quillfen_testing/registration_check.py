@@ -10,6 +10,7 @@ dumped by registry-dump.exe in one process. Once on a prefix without the real
 host, with a rehearsal of the example, and once with a made-up registration
 of the real host.
 """
+import functools
 import os
 import re
 import shutil
@@ -47,17 +48,13 @@ def _declared(kind):
     return "{" + found.group(1).upper() + "}"
 
 
-def stand_in_library():
-    return _declared("library")
-
-
 # The host's class, which the stand-in shares.
 CLSID = _declared("coclass")
 
 
 def touched_keys():
     """Every key that the stand-in's registration may write or delete."""
-    return ([f"CLSID\\{CLSID}", PROG_ID, f"TypeLib\\{stand_in_library()}", f"TypeLib\\{REAL_LIBID}"] +
+    return ([f"CLSID\\{CLSID}", PROG_ID, f"TypeLib\\{_declared('library')}", f"TypeLib\\{REAL_LIBID}"] +
             [f"Interface\\{iid}" for _, iid in interfaces()])
 
 
@@ -145,8 +142,7 @@ def direct(session, scratch, exe, args, extra_env=None):
     Run without the launcher, which would double the Wine processes of a
     sweep that starts hundreds: a Linux shell sees only the low byte of the
     HRESULT (0x80070005 is 5), and lumora-host's message names it whole."""
-    env = dict(session.env)
-    env.update(extra_env or {})
+    env = dict(session.env, **(extra_env or {}))
     out_path, err_path = (os.path.join(scratch, f"registration-{name}.txt") for name in ("stdout", "stderr"))
     # Files, not pipes: a Wine service that the program starts would hold a
     # pipe open long after the program has ended.
@@ -163,60 +159,57 @@ def host(session, scratch, option, fault=None):
     return out.decode("utf-8", "replace"), err, status
 
 
-def check_sequences(session, scratch, registry, before, where, sequences=SEQUENCES):
+def check_sequence(session, scratch, registry, before, where, sequence):
+    """The sequence of options, each of which must succeed, and then the whole
+    classes root as it was."""
     failures = []
-    for sequence in sequences:
-        for option in sequence:
-            _, err, value = host(session, scratch, option)
-            if value != 0:
-                failures.append(f"{where}: {option} in {' '.join(sequence)} failed with exit {value}: {err.strip()}")
-        after = registry.export()
-        if after != before:
-            failures.append(f"{where}: {' '.join(sequence)} changed the registry: {difference(before, after)}")
+    for option in sequence:
+        _, err, value = host(session, scratch, option)
+        if value != 0:
+            failures.append(f"{where}: {option} in {' '.join(sequence)} failed with exit {value}: {err.strip()}")
+    after = registry.export()
+    if after != before:
+        failures.append(f"{where}: {' '.join(sequence)} changed the registry: {difference(before, after)}")
     return failures
 
 
-def check_failed_registration(session, scratch, registry, where, options):
-    """/regserver failed at each registry operation in turn: one line on
-    standard error, a failure exit value and the registry as it was; then
-    /unregserver failed at each of its own, after which a second one leaves
-    the registry as it was."""
+def check_failed_registration(session, scratch, registry, _, where, option):
+    """`option` failed at each of its registry operations in turn: one line on
+    standard error, a failure exit value and the registry as it was; after a
+    failed /unregserver, a second one leaves the registry as it was."""
     before = registry.dump()
     registered = None
     failures = []
-    for option, follow in (("/regserver", None), ("/unregserver", "/unregserver")):
-        if option not in options:
-            continue
-        fault = 1
-        while True:
-            if option == "/unregserver":
-                host(session, scratch, "/regserver")
-                registered = registered or registry.dump()
-            _, err, value = host(session, scratch, option, fault)
-            if value == 0:
-                break
-            lines = err.strip().splitlines()
-            if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
-                failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+    fault = 1
+    while True:
+        if option == "/unregserver":
+            host(session, scratch, "/regserver")
+            registered = registered or registry.dump()
+        _, err, value = host(session, scratch, option, fault)
+        if value == 0:
+            break
+        lines = err.strip().splitlines()
+        if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
+            failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+        if option == "/unregserver":
             # Every read comes before the first delete.
-            if option == "/unregserver" and "cannot read" in err and registry.dump() != registered:
+            if "cannot read" in err and registry.dump() != registered:
                 failures.append(f"{where}: /unregserver failed to read at registry operation {fault} after it "
                                 f"had deleted")
-            if follow:
-                host(session, scratch, follow)
-            after = registry.dump()
-            if after != before:
-                failures.append(f"{where}: {option} failed at registry operation {fault} and left the registry "
-                                f"changed: {difference(before, after)}")
-            fault += 1
-        if fault == 1:
-            failures.append(f"{where}: {option} never met its planted fault")
-        if option == "/regserver":
             host(session, scratch, "/unregserver")
+        after = registry.dump()
+        if after != before:
+            failures.append(f"{where}: {option} failed at registry operation {fault} and left the registry "
+                            f"changed: {difference(before, after)}")
+        fault += 1
+    if fault == 1:
+        failures.append(f"{where}: {option} never met its planted fault")
+    if option == "/regserver":
+        host(session, scratch, "/unregserver")
     return failures
 
 
-def check_rehearsal(session, scratch):
+def check_rehearsal(session, scratch, *_):
     """The README's rehearsal on the example: register, start the host with a
     copy of the catalog, run Quillfen, stop the host."""
     catalog = os.path.join(scratch, "rehearsal photos.json")
@@ -224,11 +217,10 @@ def check_rehearsal(session, scratch):
     _, err, value = host(session, scratch, "/regserver")
     if value != 0:
         return [f"rehearsal: /regserver failed with exit {value}: {err.strip()}"]
-    running = session.start_host(windows_path(catalog), os.path.join(scratch, "rehearsal-host-stderr.txt"))
     try:
-        out, err, value = session.run(session.exe("Quillfen.exe"), [windows_path(catalog)], cwd=scratch)
+        with session.hosting(windows_path(catalog), os.path.join(scratch, "rehearsal-host-stderr.txt")):
+            out, err, value = session.run(session.exe("Quillfen.exe"), [windows_path(catalog)], cwd=scratch)
     finally:
-        session.stop_host(running)
         host(session, scratch, "/unregserver")
     with open(catalog, encoding="utf-8") as handle:
         saved = handle.read()
@@ -237,46 +229,45 @@ def check_rehearsal(session, scratch):
     return []
 
 
+def _checked(session, scratch, registry, before, check, compare_after, where):
+    """check(session, scratch, registry, before); compare_after: the classes
+    root must then be as it was before; a check that compares after each step
+    of its own needs no further export."""
+    failures = check(session, scratch, registry, before)
+    after = registry.export() if compare_after else before
+    if after != before:
+        failures.append(f"{where}the check left the registry changed: {difference(before, after)}")
+    return failures
+
+
 def on_bare_registry(session, scratch, check, compare_after=True):
-    """Runs check(registry, before) with the stand-in unregistered, and
-    registers it again afterwards for the checks that follow. compare_after:
-    the classes root must then be as it was before; a check that compares
-    after each step of its own needs no further export."""
+    """Runs the check with the stand-in unregistered, and registers it again
+    afterwards for the checks that follow."""
     registry = Registry(session, scratch)
     try:
         host(session, scratch, "/unregserver")
         before = registry.export()
         if CLSID.encode("utf-16-le") in before:
             return ["/unregserver left the class registered"]
-        failures = check(registry, before)
-        if compare_after:
-            after = registry.export()
-            if after != before:
-                failures.append(f"the check left the registry changed: {difference(before, after)}")
-        return failures
+        return _checked(session, scratch, registry, before, check, compare_after, "")
     finally:
         session.register()
 
 
 def with_real_host(session, scratch, check, compare_after=True):
-    """Runs check(registry, before) where a made-up real host is registered,
-    and removes that registration afterwards, which must leave the classes
-    root as it was without it."""
-    def installed(registry, bare):
+    """Runs the check where a made-up real host is registered, and removes
+    that registration afterwards, which must leave the classes root as it was
+    without it."""
+    def installed(session, scratch, registry, bare):
         registry.load(real_host_registration(), "real-host.reg")
-        before = registry.export()
-        failures = check(registry, before)
-        if compare_after:
-            after = registry.export()
-            if after != before:
-                failures.append(f"with the real host, the check left the registry changed: "
-                                f"{difference(before, after)}")
+        failures = _checked(session, scratch, registry, registry.export(), check, compare_after,
+                            "with the real host, ")
         registry.load(real_host_removal(), "real-host-removal.reg")
         return failures
     return on_bare_registry(session, scratch, installed)
 
 
-def check_left_alone(session, scratch):
+def check_left_alone(session, scratch, *_):
     """Where the real host is registered, /regserver says what it leaves alone."""
     out, _, _ = host(session, scratch, "/regserver")
     failures = []
@@ -284,21 +275,6 @@ def check_left_alone(session, scratch):
         failures.append(f"with the real host, /regserver did not say what it left alone: {out!r}")
     host(session, scratch, "/unregserver")
     return failures
-
-
-def _sequence_check(around, label, sequence):
-    def check(session, scratch):
-        # check_sequences compares the whole root after the sequence itself.
-        return around(session, scratch, lambda registry, before: check_sequences(
-            session, scratch, registry, before, label, [sequence]), compare_after=False)
-    return check
-
-
-def _sweep_check(around, label, option):
-    def check(session, scratch):
-        return around(session, scratch, lambda registry, before: check_failed_registration(
-            session, scratch, registry, label, (option,)))
-    return check
 
 
 def _registration_checks():
@@ -312,14 +288,14 @@ def _registration_checks():
             ("without_real_host", "without the real host", on_bare_registry, ("/regserver", "/unregserver")),
             ("with_real_host", "with the real host", with_real_host, ("/regserver",))):
         for sequence in SEQUENCES:
-            name = f"{where}.sequence." + "_".join(option.strip("/") for option in sequence)
-            checks[name] = _sequence_check(around, label, sequence)
+            # check_sequence compares the whole root after the sequence itself.
+            checks[f"{where}.sequence." + "_".join(option.strip("/") for option in sequence)] = functools.partial(
+                around, check=functools.partial(check_sequence, where=label, sequence=sequence), compare_after=False)
         for option in swept:
-            checks[f"{where}.faults.{option.strip('/')}"] = _sweep_check(around, label, option)
-    checks["without_real_host.rehearsal"] = lambda session, scratch: on_bare_registry(
-        session, scratch, lambda registry, before: check_rehearsal(session, scratch))
-    checks["with_real_host.left_alone"] = lambda session, scratch: with_real_host(
-        session, scratch, lambda registry, before: check_left_alone(session, scratch))
+            checks[f"{where}.faults.{option.strip('/')}"] = functools.partial(
+                around, check=functools.partial(check_failed_registration, where=label, option=option))
+    checks["without_real_host.rehearsal"] = functools.partial(on_bare_registry, check=check_rehearsal)
+    checks["with_real_host.left_alone"] = functools.partial(with_real_host, check=check_left_alone)
     return checks
 
 

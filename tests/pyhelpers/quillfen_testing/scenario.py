@@ -14,7 +14,8 @@ A scenario is a folder:
 
 scenario.json keys:
   "args"          the arguments, with $CATALOG (the active catalog's path) and
-                  $DIR (the run's folder) replaced; default ["$CATALOG"]
+                  $DIR (the run's folder; $LOWERCASE_DRIVE_DIR: with its drive
+                  letter in lower case) replaced; default ["$CATALOG"]
   "exit"          the run's HRESULT as hex text, e.g. "0x80004005"; default "0x0"
   "catalog_name"  file name of the catalog copy; default "catalog.json"
   "catalog_from"  the catalog to copy, relative to the scenario folder, when
@@ -48,6 +49,7 @@ that must show that no host was needed):
 """
 import json
 import os
+import re
 import shutil
 
 # The line the host writes as it ends; a sound run leaves the count at 0.
@@ -58,6 +60,28 @@ ALL_RELEASED = LAST_TRACE_LINE + " 0"
 def read_text(path):
     with open(path, encoding="utf-8") as handle:
         return handle.read()
+
+
+def trace_lines(path, offset=0):
+    """The lines of a host trace from `offset` on; none when there is no trace."""
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as handle:
+        handle.seek(offset)
+        return handle.read().decode("utf-8", "replace").splitlines()
+
+
+_DIR_PATH = re.compile(r"\$(LOWERCASE_DRIVE_DIR|DIR)((?:/[^\s/]*)*)")
+
+
+def fill_in(text, directory, catalog, separator="/"):
+    """The placeholders replaced by the run's paths, with `separator` between
+    the parts of a path written below $DIR."""
+    def below(match):
+        base = directory[0].lower() + directory[1:] if match[1] == "LOWERCASE_DRIVE_DIR" else directory
+        return base + match[2].replace("/", separator)
+
+    return _DIR_PATH.sub(below, text.replace("$CATALOG", catalog))
 
 
 def posix_exit(hresult):

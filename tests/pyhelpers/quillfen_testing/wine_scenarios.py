@@ -19,18 +19,17 @@ What differs from the POSIX run, and only that:
 
 The keys only the Windows runs read are described with the others in
 quillfen_testing/scenario.py.
-Placeholder: $LOWERCASE_DRIVE_DIR is $DIR with its drive letter in lower case.
 """
 import json
 import os
 import re
 import shutil
-import subprocess
 import tempfile
+import time
 
-from quillfen_testing.scenario import LAST_TRACE_LINE, Scenario, read_text, rename_sets
-from quillfen_testing.sweep_oracle import grown_by_whole_keywords
-from quillfen_testing.wine_session import WineError, WineTimeout, adapt_paths, wait_for_trace_end, windows_path
+from quillfen_testing.scenario import LAST_TRACE_LINE, Scenario, fill_in, rename_sets, trace_lines
+from quillfen_testing.sweep_oracle import lists_grown_problem
+from quillfen_testing.wine_session import WineError, WineTimeout, windows_path
 
 HOST_LINE = "lumora-host: "
 
@@ -47,11 +46,8 @@ class ScenarioRun:
         self.failures = []
         self.stalled_at_activation = False
 
-    def applies(self):
-        return self.scenario.applies_to("windows")
-
     def adapt(self, text):
-        return adapt_paths(text, windows_path(self.work), self.windows_catalog)
+        return fill_in(text, windows_path(self.work), self.windows_catalog, "\\")
 
     def expected(self, name):
         return self.scenario.expected(name, self.adapt)
@@ -112,7 +108,8 @@ class ScenarioRun:
                 self.check_catalog(before, " while the host still runs")
         except WineError as error:
             self.fail(str(error))
-            self.stalled_at_activation = isinstance(error, WineTimeout) and not _calls_in(trace)
+            self.stalled_at_activation = isinstance(error, WineTimeout) and all(
+                line.startswith(LAST_TRACE_LINE) for line in trace_lines(trace))
         finally:
             if host:
                 try:
@@ -147,16 +144,9 @@ class ScenarioRun:
 
     def _wait_for_end(self, host):
         """A host that a fault ended; one that is still there is stopped."""
-        try:
-            host.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
+        if not self.session.host_died(host, 10):
             self.fail("the host was still running after the call that should have ended it")
             self.session.stop_host(host)
-            return host.stderr()
-        # Wine's rpcss keeps the class object of a host that died, and
-        # CoCreateInstance then fails with 0x80040154 even for a new host,
-        # until the prefix's processes start afresh.
-        self.session.restart()
         return host.stderr()
 
     def fatal_fault(self):
@@ -178,9 +168,7 @@ class ScenarioRun:
             if self.scenario.host != "none" and not self.scenario.host_untouched:
                 self.fail("the host wrote no trace")
             return
-        with open(trace, "rb") as handle:
-            handle.seek(offset)
-            lines = handle.read().decode("utf-8", "replace").splitlines()
+        lines = trace_lines(trace, offset)
         if self.scenario.host_dies:
             self.check_host_died_at_its_fault(lines)
         self.failures += self.scenario.trace_problems(lines, self.adapt)
@@ -198,10 +186,9 @@ class ScenarioRun:
             self.fail(f"the catalog is no longer valid JSON: {error}")
             return
         was = json.loads(before.decode("utf-8"))
-        for item_was, item_now in zip(was.get("items", []), got.get("items", [])):
-            old, new = item_was.get("keywords") or "", item_now.get("keywords") or ""
-            if not grown_by_whole_keywords(old, new):
-                self.fail(f"item {item_was.get('id')!r}: keywords {old!r} became {new!r}")
+        problem = lists_grown_problem(was.get("items", []), got.get("items", []))
+        if problem:
+            self.fail(problem)
         for document in (was, got):
             for item in document.get("items", []):
                 item.pop("keywords", None)
@@ -215,10 +202,15 @@ class ScenarioRun:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def _calls_in(trace):
-    if not os.path.exists(trace):
-        return False
-    return any(not line.startswith(LAST_TRACE_LINE) for line in read_text(trace).splitlines())
+def wait_for_trace_end(trace, timeout=20):
+    """A host that COM started writes the trace's last line as it ends."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        lines = trace_lines(trace)
+        if lines and lines[-1].startswith(LAST_TRACE_LINE):
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def run_scenario(session, scenario_dir, scratch_dir):
@@ -230,7 +222,7 @@ def run_scenario(session, scenario_dir, scratch_dir):
     second stall, or a stall after the first call, fails the scenario. The
     soak check (tests/wine/soak-wine) retries nothing."""
     run = ScenarioRun(session, scenario_dir, scratch_dir)
-    if not run.applies():
+    if not run.scenario.applies_to("windows"):
         run.clean()
         return None
     failures = run.run()

@@ -5,9 +5,9 @@ their full 32-bit exit value.
 Wine runs one program at a time here; the prefix's wineserver is kept
 running for the whole session and is stopped at the end, and only that one.
 """
+import contextlib
 import os
 import pty
-import re
 import shutil
 import subprocess
 import sys
@@ -66,9 +66,8 @@ class WineSession:
             # character set; UTF-8 keeps accented paths intact.
             "LC_ALL": "C.UTF-8",
         })
-        self.env.pop("DISPLAY", None)
-        self.env.pop("LUMORA_CATALOG", None)
-        self.env.pop("LUMORA_TRACE", None)
+        for name in ("DISPLAY", "LUMORA_CATALOG", "LUMORA_TRACE"):
+            self.env.pop(name, None)
         for tool in ("wine", "wineserver"):
             if not shutil.which(tool):
                 raise WineError(f"{tool} is not installed")
@@ -80,9 +79,7 @@ class WineSession:
         return path
 
     def _environment(self, extra):
-        env = dict(self.env)
-        env.update(extra or {})
-        return env
+        return dict(self.env, **(extra or {}))
 
     # The prefix -----------------------------------------------------------
 
@@ -116,7 +113,7 @@ class WineSession:
                   *said, sep="\n  ", file=sys.stderr, flush=True)
         else:
             raise WineError(f"cannot create the Wine prefix {self.prefix}: wineboot --init failed twice")
-        subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._persist()
 
     def stop(self):
         """Ends every process of this prefix and its wineserver, no other, and
@@ -145,7 +142,22 @@ class WineSession:
     def restart(self):
         """After a host that would not stop: a clean slate for what follows."""
         self.stop()
+        self._persist()
+
+    def _persist(self):
         subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def host_died(self, host, seconds):
+        """Whether a host that a fault was to end has ended within `seconds`.
+        Wine's rpcss keeps the class object of a host that died, and
+        CoCreateInstance then fails with 0x80040154 even for a new host, until
+        the prefix's processes start afresh: so they do."""
+        try:
+            host.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return False
+        self.restart()
+        return True
 
     # Programs -------------------------------------------------------------
 
@@ -172,8 +184,7 @@ class WineSession:
             os.remove(exit_file)
         options = (["--stop-on-request"] if console else []) + \
             (["--title-log", windows_path(title_log)] if title_log else [])
-        command = ["wine", self.exe("exit-code-launcher.exe")] + options + [windows_path(exit_file),
-                                                                             windows_path(exe)] + list(args)
+        command = self._launcher(exit_file, exe, args, options)
         for _ in range(2):
             terminal, stdin = pty.openpty() if console else (None, subprocess.DEVNULL)
             try:
@@ -199,6 +210,9 @@ class WineSession:
             raise WineError(f"no exit value for {os.path.basename(exe)} (wine ended with {status}): "
                             f"{(stdout + stderr).decode('utf-8', 'replace').strip()}") from error
         return stdout, stderr, value
+
+    def _launcher(self, exit_file, exe, args, options=()):
+        return ["wine", self.exe("exit-code-launcher.exe"), *options, windows_path(exit_file), windows_path(exe), *args]
 
     def run_host_command(self, option, extra_env=None, timeout=90):
         """lumora-host.exe /regserver, /unregserver or /stop; returns its HRESULT."""
@@ -228,8 +242,7 @@ class WineSession:
         exit_path = stderr_path + ".exit"
         # Through the launcher, so a host that gives up tells its whole HRESULT.
         with open(stdout_path, "wb") as out, open(stderr_path, "wb") as err:
-            process = subprocess.Popen(["wine", self.exe("exit-code-launcher.exe"), windows_path(exit_path),
-                                        windows_path(self.exe("lumora-host.exe")), catalog_windows_path],
+            process = subprocess.Popen(self._launcher(exit_path, self.exe("lumora-host.exe"), [catalog_windows_path]),
                                        env=self._environment(extra_env), stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=err)
         host = Host(process, stderr_path)
@@ -247,9 +260,19 @@ class WineSession:
                     value = f"launcher status {process.returncode}"
                 raise WineError(f"lumora-host.exe ended ({value}) before it was ready: {host.stderr().strip()}")
             if time.monotonic() > deadline:
-                self._kill(host)
+                process.kill()
+                process.wait(timeout=30)
                 raise WineError("lumora-host.exe did not say it was ready")
             time.sleep(0.02)
+
+    @contextlib.contextmanager
+    def hosting(self, catalog_windows_path, stderr_path, extra_env=None):
+        """A hand-started host for the body of a with-statement."""
+        host = self.start_host(catalog_windows_path, stderr_path, extra_env)
+        try:
+            yield host
+        finally:
+            self.stop_host(host)
 
     def stop_host(self, host, timeout=60):
         """lumora-host.exe /stop, which returns once the host has saved and
@@ -261,18 +284,15 @@ class WineSession:
             except WineError:
                 # Now and then Wine fails to start a program at all; a host
                 # that is still there gets a second /stop.
-                if not _ended(host.process, 5):
+                try:
+                    host.process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
                     self.run_host_command("/stop")
             host.process.wait(timeout=timeout)
         except (WineError, subprocess.TimeoutExpired) as error:
             self.restart()
             host.process.wait(timeout=timeout)
             raise WineError(f"lumora-host.exe did not stop: {error}") from error
-
-    def _kill(self, host):
-        if host.process.poll() is None:
-            host.process.kill()
-            host.process.wait(timeout=30)
 
 
 def _wait(process, timeout, progress):
@@ -313,14 +333,6 @@ def remove_tree(path):
     raise WineError(f"cannot remove the old Wine prefix {path}")
 
 
-def _ended(process, seconds):
-    try:
-        process.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
 def _take(path):
     """The file's contents, after which the file is gone."""
     try:
@@ -329,32 +341,3 @@ def _take(path):
     finally:
         if os.path.exists(path):
             os.remove(path)
-
-
-def wait_for_trace_end(trace_path, timeout=20):
-    """A host that COM started writes the trace's last line as it ends."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.exists(trace_path):
-            with open(trace_path, encoding="utf-8", errors="replace") as handle:
-                lines = handle.read().splitlines()
-            if lines and lines[-1].startswith("references held by clients:"):
-                return True
-        time.sleep(0.1)
-    return False
-
-
-_DIR_PATH = re.compile(r"\$(LOWERCASE_DRIVE_DIR|DIR)((?:/[^\s/]*)*)")
-
-
-def adapt_paths(text, windows_dir, windows_catalog):
-    """Turns the scenario's $DIR and $CATALOG into Windows paths; a POSIX path
-    written below $DIR gets Windows separators. $LOWERCASE_DRIVE_DIR is $DIR
-    with its drive letter in lower case."""
-    text = text.replace("$CATALOG", windows_catalog)
-
-    def directory(match):
-        base = windows_dir[0].lower() + windows_dir[1:] if match.group(1) == "LOWERCASE_DRIVE_DIR" else windows_dir
-        return base + match.group(2).replace("/", "\\")
-
-    return _DIR_PATH.sub(directory, text)
