@@ -11,6 +11,7 @@ title is put back.
 """
 import json
 import os
+import pathlib
 import re
 import signal
 import shutil
@@ -19,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from quillfen_testing.report import report
+from quillfen_testing.check_script import arguments, report
 from quillfen_testing.terminal import HELD_CALLS, run_on_terminal, title_problems
 
 CATALOG = {
@@ -107,8 +108,7 @@ def on_terminal(binary, folder, signals=0):
     are sent once the keyword pass shows in the title. Gives the exit value
     and the terminal's bytes, each title with the time it arrived."""
     catalog = os.path.join(folder, "terminal.json")
-    with open(catalog, "w", encoding="utf-8") as handle:
-        json.dump(TERMINAL_CATALOG, handle)
+    pathlib.Path(catalog).write_text(json.dumps(TERMINAL_CATALOG), encoding="utf-8")
     env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=os.path.join(folder, "terminal-trace.txt"))
     titles, sent, started = [], 0, time.monotonic()
 
@@ -152,15 +152,13 @@ def terminal_cases(binary, work):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
+    [binary] = arguments(__doc__, 1)
     work = tempfile.mkdtemp(prefix="quillfen-process-")
     failures = []
     try:
         for case in CASES:
-            failures += run_case(os.path.abspath(sys.argv[1]), work, case)
-        failures += terminal_cases(os.path.abspath(sys.argv[1]), work)
+            failures += run_case(binary, work, case)
+        failures += terminal_cases(binary, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return report(failures, "the process's states")

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from quillfen_testing.report import report
+from quillfen_testing.check_script import arguments, report
 from quillfen_testing.scenario import Scenario, fill_in, posix_exit, rename_sets, trace_lines
 
 
@@ -47,11 +47,8 @@ def run(binary, scenario, work):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    scenario = Scenario(sys.argv[2])
+    binary, folder = arguments(__doc__, 2)
+    scenario = Scenario(folder)
     if not scenario.applies_to("posix"):
         print("not a POSIX scenario")
         return 2

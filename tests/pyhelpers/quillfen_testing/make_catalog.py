@@ -21,7 +21,7 @@ def build(roots, depth, width, items, skip_ancestors, keywords):
     sets, media = [], []
     next_index = 1
 
-    def add_set(parent, level, has_children):
+    def add_set(parent, has_children):
         nonlocal next_index
         index = next_index
         next_index += 1
@@ -41,11 +41,9 @@ def build(roots, depth, width, items, skip_ancestors, keywords):
         parent = None
         for level in range(depth):
             last = level == depth - 1
-            head = add_set(parent, level + 1, not last or width > 0)
-            if last:
-                for _ in range(width):
-                    add_set(head, level + 2, False)
-            parent = head
+            parent = add_set(parent, not last or width > 0)
+        for _ in range(width):
+            add_set(parent, False)
     return {
         "application": {"name": "Lumora", "version": "3.1", "path": "C:\\Apps\\Lumora"},
         "catalog": {"index": 1, "name": "Generated"},
@@ -103,10 +101,8 @@ def random_small(rng):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
-    parser.add_argument("--roots", type=int, default=1)
-    parser.add_argument("--depth", type=int, default=1)
-    parser.add_argument("--width", type=int, default=0)
-    parser.add_argument("--items", type=int, default=0)
+    for option, default in (("--roots", 1), ("--depth", 1), ("--width", 0), ("--items", 0)):
+        parser.add_argument(option, type=int, default=default)
     parser.add_argument("--skip-ancestors", action="store_true")
     parser.add_argument("--keywords", default="")
     parser.add_argument("--random", type=int, metavar="SEED")

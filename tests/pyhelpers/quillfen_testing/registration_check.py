@@ -1,17 +1,11 @@
-"""/regserver and /unregserver leave the classes root as they found it.
-
-Users rehearse where the real host is installed, under the same class,
-ProgID and interface identifiers. So every sequence of /regserver and
-/unregserver, and each of them failed at each of its registry operations in
-turn (LUMORA_REGISTRY_FAULT), must leave the registry byte for byte as it was:
-the whole classes root, exported with Wine's reg, after each sequence and
-each sweep; after each failed operation, every key registration may touch,
-dumped by registry-dump.exe in one process. Once on a prefix without the real
-host, with a rehearsal of the example, and once with a made-up registration
-of the real host.
+"""/regserver and /unregserver leave the classes root as they found it,
+whatever sequence of them runs and wherever one fails (docs/testing.md,
+"Windows tests under Wine"): users rehearse where the real host is
+installed, under the same class, ProgID and interface identifiers.
 """
 import functools
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -32,19 +26,14 @@ SEQUENCES = [
 ]
 
 
-def _idl():
-    with open(os.path.join(ROOT, "hostsim", "server", "lumora_host.idl"), encoding="utf-8") as handle:
-        return handle.read()
-
-
-def interfaces():
-    """(name, IID) of the seven host interfaces, as the IDL declares them."""
-    found = re.findall(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*interface\s+(\w+)", _idl())
-    return [(name, "{" + iid.upper() + "}") for iid, name in found]
+_IDL = pathlib.Path(ROOT, "hostsim", "server", "lumora_host.idl").read_text(encoding="utf-8")
+# (name, IID) of the seven host interfaces, as the IDL declares them.
+INTERFACES = [(name, "{" + iid.upper() + "}") for iid, name in
+              re.findall(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*interface\s+(\w+)", _IDL)]
 
 
 def _declared(kind):
-    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*" + kind + r"\s", _idl())
+    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*" + kind + r"\s", _IDL)
     return "{" + found.group(1).upper() + "}"
 
 
@@ -55,7 +44,7 @@ CLSID = _declared("coclass")
 def touched_keys():
     """Every key that the stand-in's registration may write or delete."""
     return ([f"CLSID\\{CLSID}", PROG_ID, f"TypeLib\\{_declared('library')}", f"TypeLib\\{REAL_LIBID}"] +
-            [f"Interface\\{iid}" for _, iid in interfaces()])
+            [f"Interface\\{iid}" for _, iid in INTERFACES])
 
 
 def real_host_registration():
@@ -78,7 +67,7 @@ def real_host_registration():
              key(PROG_ID, (None, "Lumora Application")),
              key(f"{PROG_ID}\\CLSID", (None, CLSID)),
              key(f"{PROG_ID}\\CurVer", (None, PROG_ID + ".3"), ("Stamp", "hex:01,02,fe"))]
-    for name, iid in interfaces():
+    for name, iid in INTERFACES:
         parts += [key(f"Interface\\{iid}", (None, name)),
                   key(f"Interface\\{iid}\\ProxyStubClsid32", (None, "{00020424-0000-0000-C000-000000000046}")),
                   key(f"Interface\\{iid}\\TypeLib", (None, REAL_LIBID), ("Version", "3.1"))]
@@ -86,7 +75,7 @@ def real_host_registration():
 
 
 def real_host_removal():
-    paths = [f"CLSID\\{CLSID}", PROG_ID] + [f"Interface\\{iid}" for _, iid in interfaces()]
+    paths = [f"CLSID\\{CLSID}", PROG_ID] + [f"Interface\\{iid}" for _, iid in INTERFACES]
     return "REGEDIT4\n\n" + "\n".join(f"[-HKEY_CLASSES_ROOT\\{path}]\n" for path in paths)
 
 
@@ -107,21 +96,20 @@ class Registry:
         result = self._reg(["export", "HKEY_CLASSES_ROOT", windows_path(path), "/y"])
         if result.returncode != 0 or not os.path.exists(path):
             raise WineError(f"reg export failed: {result.stderr.decode('utf-8', 'replace')}")
-        with open(path, "rb") as handle:
-            return handle.read()
+        return pathlib.Path(path).read_bytes()
 
     def dump(self):
         """The keys registration may touch, in one process: quick enough to
         take after every failed registry operation."""
-        out, err, status = direct(self.session, self.scratch, "registry-dump.exe", touched_keys())
+        out, err, status = self.session.run(self.session.exe("registry-dump.exe"), touched_keys(), cwd=self.scratch,
+                                            timeout=90, launcher=False)
         if status != 0:
-            raise WineError(f"registry-dump.exe failed with exit {status}: {err}")
+            raise WineError(f"registry-dump.exe failed with exit {status}: {err.decode('utf-8', 'replace')}")
         return out
 
     def load(self, text, name):
         path = os.path.join(self.scratch, name)
-        with open(path, "w", encoding="ascii", newline="\r\n") as handle:
-            handle.write(text)
+        pathlib.Path(path).write_text(text, encoding="ascii", newline="\r\n")
         result = self._reg(["import", windows_path(path)])
         if result.returncode != 0:
             raise WineError(f"reg import {name} failed: {result.stderr.decode('utf-8', 'replace')}")
@@ -137,26 +125,15 @@ def difference(before, after):
     return f"lines gone: {gone}; lines added: {added}"
 
 
-def direct(session, scratch, exe, args, extra_env=None):
-    """A Windows program's standard output and error, and its exit status.
-    Run without the launcher, which would double the Wine processes of a
-    sweep that starts hundreds: a Linux shell sees only the low byte of the
-    HRESULT (0x80070005 is 5), and lumora-host's message names it whole."""
-    env = dict(session.env, **(extra_env or {}))
-    out_path, err_path = (os.path.join(scratch, f"registration-{name}.txt") for name in ("stdout", "stderr"))
-    # Files, not pipes: a Wine service that the program starts would hold a
-    # pipe open long after the program has ended.
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        status = subprocess.run(["wine", session.exe(exe)] + list(args), env=env, cwd=scratch,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=90).returncode
-    with open(out_path, "rb") as out, open(err_path, "rb") as err:
-        return out.read(), err.read().decode("utf-8", "replace"), status
-
-
 def host(session, scratch, option, fault=None):
-    out, err, status = direct(session, scratch, "lumora-host.exe", [option],
-                              {"LUMORA_REGISTRY_FAULT": str(fault)} if fault else None)
-    return out.decode("utf-8", "replace"), err, status
+    """lumora-host.exe's standard output and error, and its exit status. Run
+    without the launcher, which would double the Wine processes of a sweep
+    that starts hundreds: a POSIX parent sees only the low byte of the
+    HRESULT (0x80070005 is 5), and lumora-host's message names it whole."""
+    out, err, status = session.run(session.exe("lumora-host.exe"), [option],
+                                   {"LUMORA_REGISTRY_FAULT": str(fault)} if fault else None, cwd=scratch,
+                                   timeout=90, launcher=False)
+    return out.decode("utf-8", "replace"), err.decode("utf-8", "replace"), status
 
 
 def check_sequence(session, scratch, registry, before, where, sequence):
@@ -222,8 +199,7 @@ def check_rehearsal(session, scratch, *_):
             out, err, value = session.run(session.exe("Quillfen.exe"), [windows_path(catalog)], cwd=scratch)
     finally:
         host(session, scratch, "/unregserver")
-    with open(catalog, encoding="utf-8") as handle:
-        saved = handle.read()
+    saved = pathlib.Path(catalog).read_text(encoding="utf-8")
     if value != 0 or b"Media Set Name: B" not in out or "{Root}{A}{B}" not in saved:
         return [f"rehearsal: Quillfen.exe exited 0x{value:08X}: {err.decode('utf-8', 'replace').strip()}"]
     return []
@@ -271,7 +247,7 @@ def check_left_alone(session, scratch, *_):
     """Where the real host is registered, /regserver says what it leaves alone."""
     out, _, _ = host(session, scratch, "/regserver")
     failures = []
-    if "left alone: class" not in out or out.count("left alone: interface") != len(interfaces()):
+    if "left alone: class" not in out or out.count("left alone: interface") != len(INTERFACES):
         failures.append(f"with the real host, /regserver did not say what it left alone: {out!r}")
     host(session, scratch, "/unregserver")
     return failures

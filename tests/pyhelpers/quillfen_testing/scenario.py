@@ -49,17 +49,13 @@ that must show that no host was needed):
 """
 import json
 import os
+import pathlib
 import re
 import shutil
 
 # The line the host writes as it ends; a sound run leaves the count at 0.
 LAST_TRACE_LINE = "references held by clients:"
 ALL_RELEASED = LAST_TRACE_LINE + " 0"
-
-
-def read_text(path):
-    with open(path, encoding="utf-8") as handle:
-        return handle.read()
 
 
 def trace_lines(path, offset=0):
@@ -97,14 +93,12 @@ def rename_sets(catalog, renames):
     """Renames sets in a catalog file, as a user would in the host between runs."""
     if not renames:
         return
-    with open(catalog, encoding="utf-8") as handle:
-        content = json.load(handle)
+    content = json.loads(pathlib.Path(catalog).read_text(encoding="utf-8"))
     for rename in renames:
         for entry in content["sets"]:
             if str(entry.get("id", entry["index"])) == rename["set"]:
                 entry["name"] = rename["name"]
-    with open(catalog, "w", encoding="utf-8") as handle:
-        json.dump(content, handle, indent=2, ensure_ascii=False)
+    pathlib.Path(catalog).write_text(json.dumps(content, indent=2, ensure_ascii=False), encoding="utf-8")
 
 
 class Scenario:
@@ -114,7 +108,7 @@ class Scenario:
     def __init__(self, folder):
         self.folder = os.path.abspath(folder)
         self.name = os.path.basename(self.folder)
-        keys = json.loads(read_text(os.path.join(self.folder, "scenario.json")))
+        keys = json.loads(pathlib.Path(self.folder, "scenario.json").read_text(encoding="utf-8"))
         self.args = keys.get("args", ["$CATALOG"])
         self.exit = int(keys.get("exit", "0x0"), 16) & 0xFFFFFFFF
         self.catalog_name = keys.get("catalog_name", "catalog.json")
@@ -138,7 +132,7 @@ class Scenario:
         """An expected file with its placeholders replaced by `adapt`; empty
         when the folder has none."""
         path = os.path.join(self.folder, name)
-        return adapt(read_text(path)) if os.path.exists(path) else ""
+        return adapt(pathlib.Path(path).read_text(encoding="utf-8")) if os.path.exists(path) else ""
 
     def copy_catalog(self, work):
         """Copies the catalog into the run's folder; returns its path there
@@ -146,7 +140,7 @@ class Scenario:
         catalog = os.path.join(work, self.catalog_name)
         if os.path.exists(self.catalog_source):
             shutil.copyfile(self.catalog_source, catalog)
-        before = open(catalog, "rb").read() if os.path.exists(catalog) else None
+        before = pathlib.Path(catalog).read_bytes() if os.path.exists(catalog) else None
         return catalog, before
 
     def trace_problems(self, lines, adapt=lambda text: text):
@@ -172,11 +166,11 @@ class Scenario:
         against its bytes before the run when the folder has none."""
         if before is None:
             return []
-        after = open(catalog, "rb").read()
+        after = pathlib.Path(catalog).read_bytes()
         after_path = os.path.join(self.folder, "catalog.after.json")
         if not os.path.exists(after_path):
             return [] if after == before else [f"the catalog changed{when} although no change was expected"]
-        want = json.loads(read_text(after_path))
+        want = json.loads(pathlib.Path(after_path).read_text(encoding="utf-8"))
         got = json.loads(after.decode("utf-8"))
         if got == want:
             return []

@@ -3,11 +3,13 @@ quillfen (or its allocation-failure build) against the in-process host
 stand-in here, Quillfen.exe under Wine in tests/wine/sweep-wine."""
 import json
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 
+from quillfen_testing.check_script import arguments
 from quillfen_testing.scenario import posix_exit, trace_lines
 from quillfen_testing.sweep_oracle import RunResult
 
@@ -20,8 +22,7 @@ class Runs:
     order."""
 
     def __init__(self, source, work):
-        with open(source, encoding="utf-8") as handle:
-            self.original = json.load(handle)
+        self.original = json.loads(pathlib.Path(source).read_text(encoding="utf-8"))
         self.work = work
         self.catalog = os.path.join(work, "catalog.json")
         self.trace = os.path.join(work, "trace.txt")
@@ -36,14 +37,12 @@ class Runs:
         content = dict(content)
         if faults:
             content["faults"] = list(content.get("faults", [])) + list(faults)
-        with open(self.catalog, "w", encoding="utf-8") as handle:
-            json.dump(content, handle, indent=2, ensure_ascii=False)
+        pathlib.Path(self.catalog).write_text(json.dumps(content, indent=2, ensure_ascii=False), encoding="utf-8")
         if os.path.exists(self.trace):
             os.remove(self.trace)
 
     def _result(self, exit_value, out, err, timed_out=False, signal=None):
-        with open(self.catalog, encoding="utf-8", errors="replace") as handle:
-            catalog_text = handle.read()
+        catalog_text = pathlib.Path(self.catalog).read_bytes().decode("utf-8", "replace")
         return RunResult(exit_value, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"),
                          trace_lines(self.trace), catalog_text, timed_out, signal)
 
@@ -89,14 +88,12 @@ def check_convergence(check, runs, clean, result):
 def sweep_main(usage, sweep_catalog, prefix, what):
     """The command line of a sweep: BINARY CATALOG...; one line per catalog,
     then its problems; non-zero when there are any."""
-    if len(sys.argv) < 3:
-        print(usage)
-        return 2
+    binary, *catalogs = arguments(usage, 2, sys.maxsize)
     failures = 0
-    for catalog in sys.argv[2:]:
+    for catalog in catalogs:
         name = os.path.basename(os.path.dirname(catalog)) if os.path.basename(catalog) == "catalog.json" \
             else os.path.basename(catalog)
-        runs = PosixRuns(sys.argv[1], catalog, prefix)
+        runs = PosixRuns(binary, catalog, prefix)
         try:
             problems, count = sweep_catalog(runs, name)
         finally:

@@ -22,6 +22,7 @@ quillfen_testing/scenario.py.
 """
 import json
 import os
+import pathlib
 import re
 import shutil
 import tempfile
@@ -49,9 +50,6 @@ class ScenarioRun:
     def adapt(self, text):
         return fill_in(text, windows_path(self.work), self.windows_catalog, "\\")
 
-    def expected(self, name):
-        return self.scenario.expected(name, self.adapt)
-
     def run(self):
         scenario = self.scenario
         self.catalog, before = scenario.copy_catalog(self.work)
@@ -59,13 +57,13 @@ class ScenarioRun:
         extra_files = {}
         for name in scenario.files:
             shutil.copyfile(os.path.join(scenario.folder, name), os.path.join(self.work, name))
-            extra_files[name] = open(os.path.join(self.work, name), "rb").read()
+            extra_files[name] = pathlib.Path(self.work, name).read_bytes()
 
         args = [self.adapt(argument) for argument in scenario.args]
         trace = os.path.join(self.work, "trace.txt")
         env = {"LUMORA_TRACE": windows_path(trace)}
-        want_out = _crlf(self.expected("stdout.txt"))
-        want_err_lines = self.expected("stderr.txt").splitlines()
+        want_out = _crlf(scenario.expected("stdout.txt", self.adapt))
+        want_err_lines = scenario.expected("stderr.txt", self.adapt).splitlines()
         want_err = _crlf("".join(line + "\n" for line in want_err_lines if not line.startswith(HOST_LINE)))
         want_host_err = [line for line in want_err_lines if line.startswith(HOST_LINE)]
         mode, registered = scenario.host, scenario.registered
@@ -105,7 +103,7 @@ class ScenarioRun:
             # The host saves as soon as its clients have let go, so a finished
             # run can be checked while the host keeps running.
             if host:
-                self.check_catalog(before, " while the host still runs")
+                self.failures += scenario.catalog_problems(self.catalog, before, " while the host still runs")
         except WineError as error:
             self.fail(str(error))
             self.stalled_at_activation = isinstance(error, WineTimeout) and all(
@@ -132,9 +130,9 @@ class ScenarioRun:
         if scenario.host_dies:
             self.check_lists_kept(before)
         else:
-            self.check_catalog(before, "")
+            self.failures += scenario.catalog_problems(self.catalog, before)
         for name, content in extra_files.items():
-            if open(os.path.join(self.work, name), "rb").read() != content:
+            if pathlib.Path(self.work, name).read_bytes() != content:
                 self.fail(f"{name} changed although it is not the active catalog")
         return self.failures
 
@@ -149,13 +147,9 @@ class ScenarioRun:
             self.session.stop_host(host)
         return host.stderr()
 
-    def fatal_fault(self):
-        with open(self.catalog, encoding="utf-8") as handle:
-            faults = json.load(handle).get("faults", [])
-        return next(fault for fault in faults if fault.get("exit"))
-
     def check_host_died_at_its_fault(self, lines):
-        fault = self.fatal_fault()
+        faults = json.loads(pathlib.Path(self.catalog).read_text(encoding="utf-8")).get("faults", [])
+        fault = next(fault for fault in faults if fault.get("exit"))
         # "<label> <operation>" with "(<position>)" after an Item call.
         call = re.compile(re.escape(fault["call"]) + r"(\(\d+\))?")
         calls = [line for line in lines if call.fullmatch(line.partition(" ")[2])]
@@ -173,13 +167,10 @@ class ScenarioRun:
             self.check_host_died_at_its_fault(lines)
         self.failures += self.scenario.trace_problems(lines, self.adapt)
 
-    def check_catalog(self, before, when):
-        self.failures += self.scenario.catalog_problems(self.catalog, before, when)
-
     def check_lists_kept(self, before):
         """What a host that died may leave: the catalog as last saved, so at
         most some lists extended, never one lost, shortened or garbled."""
-        after = open(self.catalog, "rb").read()
+        after = pathlib.Path(self.catalog).read_bytes()
         try:
             got = json.loads(after.decode("utf-8"))
         except ValueError as error:

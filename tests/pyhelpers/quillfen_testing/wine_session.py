@@ -7,6 +7,7 @@ running for the whole session and is stopped at the end, and only that one.
 """
 import contextlib
 import os
+import pathlib
 import pty
 import shutil
 import subprocess
@@ -45,8 +46,7 @@ class Host:
         self.stderr_path = stderr_path
 
     def stderr(self):
-        with open(self.stderr_path, "rb") as handle:
-            return handle.read().decode("utf-8", errors="replace")
+        return pathlib.Path(self.stderr_path).read_bytes().decode("utf-8", errors="replace")
 
 
 class WineSession:
@@ -161,9 +161,12 @@ class WineSession:
 
     # Programs -------------------------------------------------------------
 
-    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None, console=False, title_log=None):
+    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None, console=False, title_log=None,
+            launcher=True):
         """Runs a Windows program with the launcher, which records its full
         32-bit exit value. Returns (stdout bytes, stderr bytes, exit value).
+        launcher=False: without it, and with no second try; the exit value is
+        then the low byte that a POSIX parent sees.
 
         progress: (path, seconds) of a file that grows while the program
         makes progress, such as the host's trace; a program that has not made
@@ -184,7 +187,7 @@ class WineSession:
             os.remove(exit_file)
         options = (["--stop-on-request"] if console else []) + \
             (["--title-log", windows_path(title_log)] if title_log else [])
-        command = self._launcher(exit_file, exe, args, options)
+        command = self._launcher(exit_file, exe, args, options) if launcher else ["wine", exe, *args]
         for _ in range(2):
             terminal, stdin = pty.openpty() if console else (None, subprocess.DEVNULL)
             try:
@@ -202,8 +205,10 @@ class WineSession:
             stdout, stderr = _take(out_file), _take(err_file)
             # Wine failed to start the launcher itself, which then said and
             # ran nothing: that start is tried once more.
-            if os.path.exists(exit_file) or status == 0 or stdout or stderr:
+            if not launcher or os.path.exists(exit_file) or status == 0 or stdout or stderr:
                 break
+        if not launcher:
+            return stdout, stderr, status
         try:
             value = int(_take(exit_file).decode("ascii").strip(), 16)
         except (OSError, ValueError) as error:
@@ -248,9 +253,8 @@ class WineSession:
         host = Host(process, stderr_path)
         deadline = time.monotonic() + timeout
         while True:
-            with open(stdout_path, "rb") as handle:
-                if READY_PREFIX.encode() in handle.read():
-                    return host
+            if READY_PREFIX.encode() in pathlib.Path(stdout_path).read_bytes():
+                return host
             if process.poll() is not None:
                 try:
                     value = _take(exit_path).decode("ascii").strip()
@@ -336,8 +340,7 @@ def remove_tree(path):
 def _take(path):
     """The file's contents, after which the file is gone."""
     try:
-        with open(path, "rb") as handle:
-            return handle.read()
+        return pathlib.Path(path).read_bytes()
     finally:
         if os.path.exists(path):
             os.remove(path)
