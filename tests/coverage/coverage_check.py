@@ -31,13 +31,10 @@ BRANCH_OPTIONS = ["--exclude-throw-branches", "--exclude-unreachable-branches"]
 
 
 def reset(build_dir):
-    removed = 0
-    for folder, _, files in os.walk(build_dir):
-        for name in files:
-            if name.endswith(".gcda"):
-                os.remove(os.path.join(folder, name))
-                removed += 1
-    print("removed %d counter files" % removed)
+    counters = list(pathlib.Path(build_dir).rglob("*.gcda"))
+    for counter in counters:
+        counter.unlink()
+    print("removed %d counter files" % len(counters))
     return 0
 
 

@@ -22,7 +22,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quillfen-deep-") as work:
         catalog = os.path.join(work, "deep.json")
         trace = os.path.join(work, "trace.txt")
-        pathlib.Path(catalog).write_text(json.dumps(build(1, depth, 0, 0, True, "")), encoding="utf-8")
+        pathlib.Path(catalog).write_text(json.dumps(build(1, depth, 0, 0, skip_ancestors=True)), encoding="utf-8")
         env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=trace)
         result = subprocess.run([binary, catalog], env=env, capture_output=True, timeout=600)
         lines = result.stdout.decode("utf-8").splitlines()

@@ -57,8 +57,7 @@ def run_case(binary, work, case):
         with open(os.path.join(folder, file_name), "w", encoding="utf-8") as handle:
             json.dump(CATALOG, handle)
     catalog, trace = os.path.join(folder, active), os.path.join(folder, b"trace.txt")
-    env = dict(os.environb)
-    env.update({b"LUMORA_CATALOG": catalog, b"LUMORA_TRACE": trace})
+    env = {**os.environb, b"LUMORA_CATALOG": catalog, b"LUMORA_TRACE": trace}
     stdout = closed_reader() if out == "closed" else subprocess.PIPE
     stderr = closed_reader() if err == "closed" else subprocess.PIPE
 

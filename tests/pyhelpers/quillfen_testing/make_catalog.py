@@ -1,13 +1,9 @@
-"""Writes a synthetic catalog for the host stand-in: a forest of `roots`
-top-level sets, each the head of a chain `depth` sets deep with `width`
-children per chained set, and `items` media items per set.
+"""Writes a synthetic catalog for the host stand-in (build): a forest of
+`roots` top-level sets, each the head of a chain `depth` sets deep, and
+`items` media items per set.
 
-  python3 -m quillfen_testing.make_catalog OUT [--roots N] [--depth N] [--width N] [--items N]
-                                            [--skip-ancestors] [--keywords TEXT]
+  python3 -m quillfen_testing.make_catalog OUT [--roots N] [--depth N] [--items N]
   python3 -m quillfen_testing.make_catalog OUT --random SEED
-
---skip-ancestors marks every set that has children as skipped, so that
-only the leaves start chains and the load climbs each chain once.
 
 --random writes instead a small catalog drawn from SEED (random_small): the
 awkward shapes a real catalog can take, for the soak's short runs.
@@ -17,7 +13,10 @@ import json
 import random
 
 
-def build(roots, depth, width, items, skip_ancestors, keywords):
+def build(roots, depth, width, items, skip_ancestors=False):
+    """`width` more sets below the last of each chain; skip_ancestors marks
+    every set that has children as skipped, so that only the leaves start
+    chains and the load climbs each chain once."""
     sets, media = [], []
     next_index = 1
 
@@ -27,7 +26,7 @@ def build(roots, depth, width, items, skip_ancestors, keywords):
         next_index += 1
         ids = []
         for _ in range(items):
-            media.append({"id": len(media) + 1, "keywords": keywords})
+            media.append({"id": len(media) + 1, "keywords": ""})
             ids.append(len(media))
         entry = {"index": index, "name": f"S{index}", "items": ids}
         if parent is not None:
@@ -101,16 +100,14 @@ def random_small(rng):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
-    for option, default in (("--roots", 1), ("--depth", 1), ("--width", 0), ("--items", 0)):
+    for option, default in (("--roots", 1), ("--depth", 1), ("--items", 0)):
         parser.add_argument(option, type=int, default=default)
-    parser.add_argument("--skip-ancestors", action="store_true")
-    parser.add_argument("--keywords", default="")
     parser.add_argument("--random", type=int, metavar="SEED")
     args = parser.parse_args()
     if args.random is not None:
         catalog = random_small(random.Random(args.random))
     else:
-        catalog = build(args.roots, args.depth, args.width, args.items, args.skip_ancestors, args.keywords)
+        catalog = build(args.roots, args.depth, 0, args.items)
     with open(args.out, "w", encoding="utf-8") as handle:
         json.dump(catalog, handle)
 

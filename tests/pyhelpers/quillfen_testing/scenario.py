@@ -1,16 +1,7 @@
-"""An end-to-end scenario folder, read once for the POSIX runner
-(tests/e2e/run_scenario.py) and the Wine runner (wine_scenarios), and the
-checks of a run's trace and catalog that both hold it to.
-
-A scenario is a folder:
-  scenario.json       what to run and what to expect (see below)
-  catalog.json        the catalog the host has active (copied before the run;
-                      the checked-in file never changes)
-  stdout.txt          expected standard output (absent: must be empty)
-  stderr.txt          expected standard error (absent: must be empty)
-  catalog.after.json  expected catalog afterwards, compared as JSON
-                      (absent: the file must be left byte for byte unchanged)
-  trace.txt           optional: the host trace of the last run, exactly
+"""An end-to-end scenario folder (its files: docs/testing.md, "End-to-end
+scenarios"), read once for the POSIX runner (tests/e2e/run_scenario.py) and
+the Wine runner (wine_scenarios), and the checks of a run's trace and catalog
+that both hold it to.
 
 scenario.json keys:
   "args"          the arguments, with $CATALOG (the active catalog's path) and

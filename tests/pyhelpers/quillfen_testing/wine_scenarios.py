@@ -75,7 +75,7 @@ class ScenarioRun:
         offset = 0
         try:
             if not registered:
-                self.session.unregister()
+                self.session.run_host_command("/unregserver")
             if mode == "hand":
                 host = self.session.start_host(self.windows_catalog, host_err_path, env)
             runs = scenario.runs

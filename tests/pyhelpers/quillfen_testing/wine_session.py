@@ -56,16 +56,12 @@ class WineSession:
         self.bin = os.path.join(os.path.abspath(build_dir), "bin")
         self.shared = bool(os.environ.get(SHARED_PREFIX))
         self.prefix = os.path.abspath(os.environ.get(SHARED_PREFIX) or prefix)
-        self.env = dict(os.environ)
-        self.env.update({
-            "WINEPREFIX": self.prefix,
-            # Creating a prefix must never offer to install Mono or Gecko.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEDEBUG": "-all",
-            # Wine reads arguments and environment in the POSIX locale's
-            # character set; UTF-8 keeps accented paths intact.
-            "LC_ALL": "C.UTF-8",
-        })
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        # Creating a prefix must never offer to install Mono or Gecko.
+                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        # Wine reads arguments and environment in the POSIX locale's
+                        # character set; UTF-8 keeps accented paths intact.
+                        LC_ALL="C.UTF-8")
         for name in ("DISPLAY", "LUMORA_CATALOG", "LUMORA_TRACE"):
             self.env.pop(name, None)
         for tool in ("wine", "wineserver"):
@@ -77,9 +73,6 @@ class WineSession:
         if not os.path.exists(path):
             raise WineError(f"{path} is missing: build the Windows build first")
         return path
-
-    def _environment(self, extra):
-        return dict(self.env, **(extra or {}))
 
     # The prefix -----------------------------------------------------------
 
@@ -192,7 +185,7 @@ class WineSession:
             terminal, stdin = pty.openpty() if console else (None, subprocess.DEVNULL)
             try:
                 with open(out_file, "wb") as out, open(err_file, "wb") as err:
-                    process = subprocess.Popen(command, env=self._environment(extra_env), cwd=cwd,
+                    process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=cwd,
                                                stdin=stdin, stdout=out, stderr=err)
                     status = _wait(process, timeout, progress)
             except subprocess.TimeoutExpired as error:
@@ -219,19 +212,15 @@ class WineSession:
     def _launcher(self, exit_file, exe, args, options=()):
         return ["wine", self.exe("exit-code-launcher.exe"), *options, windows_path(exit_file), windows_path(exe), *args]
 
-    def run_host_command(self, option, extra_env=None, timeout=90):
-        """lumora-host.exe /regserver, /unregserver or /stop; returns its HRESULT."""
-        _, err, value = self.run(self.exe("lumora-host.exe"), [option], extra_env, timeout=timeout)
+    def run_host_command(self, option):
+        """lumora-host.exe /regserver, /unregserver or /stop, which must succeed."""
+        _, err, value = self.run(self.exe("lumora-host.exe"), [option], timeout=90)
         if value != 0:
             raise WineError(f"lumora-host.exe {option} failed with 0x{value:08X}: "
                             f"{err.decode('utf-8', 'replace').strip()}")
-        return value
 
     def register(self):
         self.run_host_command("/regserver")
-
-    def unregister(self):
-        self.run_host_command("/unregserver")
 
     def start_host(self, catalog_windows_path, stderr_path, extra_env=None, timeout=60):
         """Starts lumora-host.exe with a catalog and waits for its ready line.
@@ -248,7 +237,7 @@ class WineSession:
         # Through the launcher, so a host that gives up tells its whole HRESULT.
         with open(stdout_path, "wb") as out, open(stderr_path, "wb") as err:
             process = subprocess.Popen(self._launcher(exit_path, self.exe("lumora-host.exe"), [catalog_windows_path]),
-                                       env=self._environment(extra_env), stdin=subprocess.DEVNULL,
+                                       env=dict(self.env, **(extra_env or {})), stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=err)
         host = Host(process, stderr_path)
         deadline = time.monotonic() + timeout
