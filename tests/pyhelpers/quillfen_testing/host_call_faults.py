@@ -129,13 +129,12 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                               clean_lists)
             problems += check.problems
     for index, (op, nth, step, call) in enumerate(every):
-        kinds = [("hr", failure_at(index))] + ([("null", True)] if op in nullable else [])
-        for kind, value in kinds:
+        hresult = failure_at(index)
+        for kind in ["hr"] + (["null"] if op in nullable else []):
             count += 1
-            check = Check("%s, call %d of %s (%s), %s" % (name, nth, op, call, "null" if kind == "null" else
-                                                           "0x%08X" % value))
-            result = runs.run(runs.original, [{"call": op, "nth": nth, kind: "0x%08X" % value if kind == "hr"
-                                               else True}])
+            fault = {"call": op, "nth": nth, kind: "0x%08X" % hresult if kind == "hr" else True}
+            check = Check("%s, call %d of %s (%s), %s" % (name, nth, op, call, fault[kind] if kind == "hr" else kind))
+            result = runs.run(runs.original, [fault])
             if not check_sound(check, result):
                 pass
             elif kind == "null" and op in ANSWERS:
@@ -156,7 +155,7 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                                   "item %d: keyword list %r lost %r" % (position + 1, got, before))
             else:
                 if kind == "hr":
-                    expect_outcome(check, runs, clean, result, value, step)
+                    expect_outcome(check, runs, clean, result, hresult, step)
                     check.require(stdout_with_one_cut(clean.stdout, result.stdout)
                                   if step in PRINT_STEPS else clean.stdout.startswith(result.stdout),
                                   "standard output is not what the clean run wrote up to the failure:\n" +

@@ -86,17 +86,18 @@ class Registry:
         self.session = session
         self.scratch = scratch
 
-    def _reg(self, args):
-        return subprocess.run(["wine", "reg"] + args, env=self.session.env, capture_output=True, timeout=120)
+    def _reg(self, *args):
+        result = subprocess.run(["wine", "reg", *args], env=self.session.env, capture_output=True, timeout=120)
+        if result.returncode != 0:
+            raise WineError(f"reg {' '.join(args)} failed: {result.stderr.decode('utf-8', 'replace')}")
 
     def export(self):
-        path = os.path.join(self.scratch, "classes-root.reg")
-        if os.path.exists(path):
-            os.remove(path)
-        result = self._reg(["export", "HKEY_CLASSES_ROOT", windows_path(path), "/y"])
-        if result.returncode != 0 or not os.path.exists(path):
-            raise WineError(f"reg export failed: {result.stderr.decode('utf-8', 'replace')}")
-        return pathlib.Path(path).read_bytes()
+        path = pathlib.Path(self.scratch, "classes-root.reg")
+        path.unlink(missing_ok=True)
+        self._reg("export", "HKEY_CLASSES_ROOT", windows_path(path), "/y")
+        if not path.exists():
+            raise WineError("reg export wrote nothing")
+        return path.read_bytes()
 
     def dump(self):
         """The keys registration may touch, in one process: quick enough to
@@ -108,11 +109,9 @@ class Registry:
         return out
 
     def load(self, text, name):
-        path = os.path.join(self.scratch, name)
-        pathlib.Path(path).write_text(text, encoding="ascii", newline="\r\n")
-        result = self._reg(["import", windows_path(path)])
-        if result.returncode != 0:
-            raise WineError(f"reg import {name} failed: {result.stderr.decode('utf-8', 'replace')}")
+        path = pathlib.Path(self.scratch, name)
+        path.write_text(text, encoding="ascii", newline="\r\n")
+        self._reg("import", windows_path(path))
 
 
 def difference(before, after):

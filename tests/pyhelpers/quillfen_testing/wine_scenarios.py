@@ -97,12 +97,9 @@ class ScenarioRun:
                     self.fail(f"run {run}: standard error differs\n--- expected\n{want_err}--- got\n{err}")
                 if value != scenario.exit:
                     self.fail(f"run {run}: exit value 0x{value:08X}, expected 0x{scenario.exit:08X}")
-            if host and scenario.host_dies:
-                host, ended = None, host
-                host_errors += self._wait_for_end(ended)
             # The host saves as soon as its clients have let go, so a finished
             # run can be checked while the host keeps running.
-            if host:
+            if host and not scenario.host_dies:
                 self.failures += scenario.catalog_problems(self.catalog, before, " while the host still runs")
         except WineError as error:
             self.fail(str(error))
@@ -111,8 +108,8 @@ class ScenarioRun:
         finally:
             if host:
                 try:
-                    # A run that failed before its host died: the host may be
-                    # gone all the same, and is then cleared away.
+                    # A host that a fault was to end, even in a run that failed
+                    # before, is cleared away if it is gone, else stopped.
                     host_errors += self._wait_for_end(host) if scenario.host_dies else self._stop(host)
                 except WineError as error:
                     self.fail(str(error))
@@ -212,10 +209,9 @@ def run_scenario(session, scenario_dir, scratch_dir):
     (the host traced nothing). Such a run is tried once more, and says so; a
     second stall, or a stall after the first call, fails the scenario. The
     soak check (tests/wine/soak-wine) retries nothing."""
-    run = ScenarioRun(session, scenario_dir, scratch_dir)
-    if not run.scenario.applies_to("windows"):
-        run.clean()
+    if not Scenario(scenario_dir).applies_to("windows"):
         return None
+    run = ScenarioRun(session, scenario_dir, scratch_dir)
     failures = run.run()
     if failures and run.stalled_at_activation:
         print(f"RETRY {os.path.basename(scenario_dir)}: Quillfen.exe stalled before its first host call", flush=True)
