@@ -1,28 +1,26 @@
 #!/usr/bin/env python3
-"""The coverage build's first and last tests.
+"""The coverage build's first and last tests (docs/testing.md, "Coverage").
 
   coverage_check.py reset BUILD_DIR
-      removes the counters (.gcda files) of earlier runs, so that the report
-      counts only this run of the tests.
+      removes the counters (.gcda files) of earlier runs.
   coverage_check.py report SOURCE_DIR BUILD_DIR UNREACHABLE_LIST
-      reads the counters with gcovr, writes the per-file tables of line and
-      branch coverage of src/ to BUILD_DIR/coverage/table.txt and prints them,
-      and fails if a line of src/ that the build compiles was never run, or a
-      branch of a line that ran was never taken, and is not in
-      UNREACHABLE_LIST, or if an entry of that list no longer names exactly
-      one such line, or for a branch entry, not its number of untaken branches.
+      writes gcovr's tables of src/ to BUILD_DIR/coverage/table.txt and
+      prints them; fails on a line never run or a branch never taken that
+      UNREACHABLE_LIST does not name, and on an entry of that list that
+      names no such line.
 
-UNREACHABLE_LIST names each line by its file and a fragment of its text, so
-that edits elsewhere in the file cannot shift an entry onto another line; a
-branch entry also says how many of the line's branches no test takes:
+UNREACHABLE_LIST names each line by its file and a fragment of its text, a
+branch entry also how many of its branches no test takes, each with the
+reason on the indented lines below:
 
   src/some/file.cpp: a fragment of the line's text
-      why no run of the POSIX build can reach it (indented lines)
+      why no run of the POSIX build can reach it
   src/some/file.cpp [2 branches]: a fragment of the line's text
       why no run of the POSIX build takes those branches
 """
 import json
 import os
+import pathlib
 import re
 import subprocess
 import sys
@@ -33,13 +31,10 @@ BRANCH_OPTIONS = ["--exclude-throw-branches", "--exclude-unreachable-branches"]
 
 
 def reset(build_dir):
-    removed = 0
-    for folder, _, files in os.walk(build_dir):
-        for name in files:
-            if name.endswith(".gcda"):
-                os.remove(os.path.join(folder, name))
-                removed += 1
-    print("removed %d counter files" % removed)
+    counters = list(pathlib.Path(build_dir).rglob("*.gcda"))
+    for counter in counters:
+        counter.unlink()
+    print("removed %d counter files" % len(counters))
     return 0
 
 
@@ -79,15 +74,14 @@ def gcovr(source_dir, build_dir, *arguments):
 
 
 def untested(report, source_dir):
-    """({file: {line number: text}} of every line with code that never ran,
-    {file: {line number: (text, untaken)}} of every line that ran with
-    `untaken` of its branches never taken, and the totals of src/)."""
+    """({file: {line number: (text, None)}} of every line with code that
+    never ran, {file: {line number: (text, untaken)}} of every line that ran
+    with `untaken` of its branches never taken, and the totals of src/)."""
     unrun, untaken = {}, {}
     totals = {"lines": 0, "run": 0, "branches": 0, "taken": 0, "on unrun lines": 0}
     for entry in report["files"]:
         path = entry["file"]
-        with open(os.path.join(source_dir, path), encoding="utf-8") as handle:
-            text = handle.read().split("\n")
+        text = pathlib.Path(source_dir, path).read_text(encoding="utf-8").split("\n")
         for line in entry["lines"]:
             if line.get("gcovr/noncode", False):
                 continue
@@ -98,7 +92,7 @@ def untested(report, source_dir):
             totals["taken"] += len(counts) - counts.count(0)
             if line["count"] == 0:
                 # A line that never ran answers for its branches too.
-                unrun.setdefault(path, {})[number] = text[number - 1]
+                unrun.setdefault(path, {})[number] = (text[number - 1], None)
                 totals["on unrun lines"] += len(counts)
             else:
                 totals["run"] += 1
@@ -116,34 +110,27 @@ def match_entries(entries, unrun, untaken):
     numbers of lines and branches listed."""
     problems, lines, branches = [], 0, 0
     for file, fragment, count, _ in entries:
-        if count is None:
-            matches = [number for number, text in unrun.get(file, {}).items() if fragment in text]
-            if len(matches) != 1:
-                problems.append("%s: '%s' is listed as unreachable but matches %d lines that never ran"
-                                % (file, fragment, len(matches)))
-                continue
-            del unrun[file][matches[0]]
-            lines += 1
-            continue
-        matches = [number for number, (text, _) in untaken.get(file, {}).items() if fragment in text]
+        table = unrun if count is None else untaken
+        matches = [number for number, (text, _) in table.get(file, {}).items() if fragment in text]
         if len(matches) != 1:
-            problems.append("%s: '%s' is listed with %s never taken but matches %d lines with branches never taken"
-                            % (file, fragment, plural(count, "branch"), len(matches)))
+            listed = "as unreachable" if count is None else "with %s never taken" % plural(count, "branch")
+            kind = "lines that never ran" if count is None else "lines with branches never taken"
+            problems.append("%s: '%s' is listed %s but matches %d %s" % (file, fragment, listed, len(matches), kind))
             continue
-        number = matches[0]
-        actual = untaken[file].pop(number)[1]
+        actual = table[file].pop(matches[0])[1]
         if actual != count:
             problems.append("%s:%d: %s never taken, listed as %d: %s"
-                            % (file, number, plural(actual, "branch"), count, fragment))
-            continue
-        branches += count
-    for file in sorted(unrun):
-        for number, text in sorted(unrun[file].items()):
-            problems.append("%s:%d: never ran and not listed as unreachable: %s" % (file, number, text.strip()))
-    for file in sorted(untaken):
-        for number, (text, actual) in sorted(untaken[file].items()):
-            problems.append("%s:%d: %s never taken and not listed: %s"
-                            % (file, number, plural(actual, "branch"), text.strip()))
+                            % (file, matches[0], plural(actual, "branch"), count, fragment))
+        elif count is None:
+            lines += 1
+        else:
+            branches += count
+    for table in (unrun, untaken):
+        for file in sorted(table):
+            for number, (text, actual) in sorted(table[file].items()):
+                what = ("never ran and not listed as unreachable" if actual is None else
+                        "%s never taken and not listed" % plural(actual, "branch"))
+                problems.append("%s:%d: %s: %s" % (file, number, what, text.strip()))
     return problems, lines, branches
 
 
@@ -155,8 +142,7 @@ def report(source_dir, build_dir, unreachable_path):
     gcovr(source_dir, build_dir, "-j", "2", "--json", data, build_dir)
     lines = gcovr(source_dir, build_dir, "--add-tracefile", data, "--txt")
     branches = gcovr(source_dir, build_dir, "--add-tracefile", data, "--txt", "--branches")
-    with open(data, encoding="utf-8") as handle:
-        unrun, untaken, totals = untested(json.load(handle), source_dir)
+    unrun, untaken, totals = untested(json.loads(pathlib.Path(data).read_text(encoding="utf-8")), source_dir)
 
     problems, listed_lines, listed_branches = match_entries(read_unreachable(unreachable_path), unrun, untaken)
     verdict = ["lines of src/: %d, %d run, %d listed as unreachable" % (totals["lines"], totals["run"], listed_lines),
@@ -164,8 +150,7 @@ def report(source_dir, build_dir, unreachable_path):
                % (totals["branches"], totals["taken"], listed_branches, totals["on unrun lines"]),
                "(listed in %s)" % os.path.relpath(unreachable_path, source_dir)] + problems
     table = "%s\n%s\n%s\n" % (lines.rstrip(), branches.rstrip(), "\n".join(verdict))
-    with open(os.path.join(out_dir, "table.txt"), "w", encoding="utf-8") as handle:
-        handle.write(table)
+    pathlib.Path(out_dir, "table.txt").write_text(table, encoding="utf-8")
     print(table, end="")
     return 1 if problems else 0
 

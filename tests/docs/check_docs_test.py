@@ -7,6 +7,7 @@ The page lives in a scratch repository beside a copy of CMakePresets.json,
 whose build/ is the real one, so the names are looked up in the builds this
 test belongs to (BUILD_DIR names the preset)."""
 import os
+import pathlib
 import re
 import shutil
 import stat
@@ -54,22 +55,14 @@ def plant(root):
     os.makedirs(os.path.join(root, "tests"))
     for name, mode in (("run-me", 0o755), ("not-run", 0o644)):
         path = os.path.join(root, "tests", name)
-        with open(path, "w", encoding="utf-8") as handle:
-            handle.write("#!/bin/sh\n")
+        pathlib.Path(path).write_text("#!/bin/sh\n", encoding="utf-8")
         os.chmod(path, mode | stat.S_IRUSR)
-    with open(os.path.join(root, "docs", "other.md"), "w", encoding="utf-8") as handle:
-        handle.write("# A heading\n")
+    pathlib.Path(root, "docs", "other.md").write_text("# A heading\n", encoding="utf-8")
     lines, expected = ["# Planted", ""], {}
-    for text, expect in CASES:
+    for text, expect in CASES + [("```", None)] + FENCED + [("```", None)]:
         lines.append(text.format(p=PRESET))
         expected[len(lines)] = (lines[-1], expect)
-    lines.append("```")
-    for text, expect in FENCED:
-        lines.append(text.format(p=PRESET))
-        expected[len(lines)] = (lines[-1], expect)
-    lines.append("```")
-    with open(os.path.join(root, "docs", "planted.md"), "w", encoding="utf-8") as handle:
-        handle.write("\n".join(lines) + "\n")
+    pathlib.Path(root, "docs", "planted.md").write_text("\n".join(lines) + "\n", encoding="utf-8")
     return expected
 
 

@@ -6,22 +6,23 @@ load, print, get its keywords and be destroyed without exhausting the stack.
 """
 import json
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
 
 from quillfen_testing.host_operations import NAME
 from quillfen_testing.make_catalog import build
+from quillfen_testing.check_script import arguments, report
 
 
 def main():
-    binary = sys.argv[1]
-    depth = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
+    binary, *depth = arguments(__doc__, 1, 2)
+    depth = int(depth[0]) if depth else 10000
     with tempfile.TemporaryDirectory(prefix="quillfen-deep-") as work:
         catalog = os.path.join(work, "deep.json")
         trace = os.path.join(work, "trace.txt")
-        with open(catalog, "w", encoding="utf-8") as handle:
-            json.dump(build(1, depth, 0, 0, True, ""), handle)
+        pathlib.Path(catalog).write_text(json.dumps(build(1, depth, 0, 0, skip_ancestors=True)), encoding="utf-8")
         env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=trace)
         result = subprocess.run([binary, catalog], env=env, capture_output=True, timeout=600)
         lines = result.stdout.decode("utf-8").splitlines()
@@ -36,17 +37,13 @@ def main():
                                     f"Media Set Level: {depth}", f"Media Set Parent: {depth - 1}",
                                     "Media Set Children: 0"]:
             failures.append(f"deepest block: {lines[-5:]}")
-        with open(trace, encoding="utf-8") as handle:
-            calls = handle.read().splitlines()
+        calls = pathlib.Path(trace).read_text(encoding="utf-8").splitlines()
         if calls[-1] != "references held by clients: 0":
             failures.append(f"trace ends with {calls[-1]!r}")
         climbs = sum(1 for line in calls if line.endswith(NAME.kSetParent))
         if climbs != depth:
             failures.append(f"{climbs} parent calls: the load should climb the one chain once")
-        for failure in failures:
-            print(failure)
-        print("ok" if not failures else "failed")
-        return 1 if failures else 0
+        return report(failures, f"a hierarchy {depth} levels deep")
 
 
 if __name__ == "__main__":

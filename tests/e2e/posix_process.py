@@ -11,15 +11,17 @@ title is put back.
 """
 import json
 import os
-import pty
+import pathlib
 import re
-import select
 import signal
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+from quillfen_testing.check_script import arguments, report
+from quillfen_testing.terminal import HELD_CALLS, run_on_terminal, title_problems
 
 CATALOG = {
     "sets": [{"index": 3, "name": "A", "items": [1]}],
@@ -55,8 +57,7 @@ def run_case(binary, work, case):
         with open(os.path.join(folder, file_name), "w", encoding="utf-8") as handle:
             json.dump(CATALOG, handle)
     catalog, trace = os.path.join(folder, active), os.path.join(folder, b"trace.txt")
-    env = dict(os.environb)
-    env.update({b"LUMORA_CATALOG": catalog, b"LUMORA_TRACE": trace})
+    env = {**os.environb, b"LUMORA_CATALOG": catalog, b"LUMORA_TRACE": trace}
     stdout = closed_reader() if out == "closed" else subprocess.PIPE
     stderr = closed_reader() if err == "closed" else subprocess.PIPE
 
@@ -90,15 +91,10 @@ def run_case(binary, work, case):
     return ["%s: %s" % (name, failure) for failure in failures]
 
 
-# A catalog whose run holds a call in each phase, so every phase's title is
-# on the terminal long enough to be seen, and one call long enough for the
-# title to say that the host is slow to answer.
 TERMINAL_CATALOG = {
     "sets": [{"index": i, "name": "S%d" % i, "items": [i]} for i in (1, 2, 3)],
     "items": [{"id": i, "keywords": "k"} for i in (1, 2, 3)],
-    "faults": [{"call": "IHostMediaSets::Count", "nth": 2, "hold": 700},
-               {"call": "IHostMediaSet::Level", "nth": 2, "hold": 700},
-               {"call": "IHostAnnotations::Keywords", "nth": 2, "hold": 3500}],
+    "faults": HELD_CALLS,
 }
 PUSH_TITLE, POP_TITLE = b"\x1b[22;0t", b"\x1b[23;0t"
 TITLE = re.compile(rb"\x1b\]0;([^\x07]*)\x07")
@@ -111,34 +107,21 @@ def on_terminal(binary, folder, signals=0):
     are sent once the keyword pass shows in the title. Gives the exit value
     and the terminal's bytes, each title with the time it arrived."""
     catalog = os.path.join(folder, "terminal.json")
-    with open(catalog, "w", encoding="utf-8") as handle:
-        json.dump(TERMINAL_CATALOG, handle)
+    pathlib.Path(catalog).write_text(json.dumps(TERMINAL_CATALOG), encoding="utf-8")
     env = dict(os.environ, LUMORA_CATALOG=catalog, LUMORA_TRACE=os.path.join(folder, "terminal-trace.txt"))
-    out = open(os.path.join(folder, "terminal-stdout.txt"), "wb")
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.dup2(out.fileno(), 1)
-        os.execve(binary, [binary, catalog], env)
-    out.close()
-    received, titles, sent, started = b"", [], 0, time.monotonic()
-    while time.monotonic() - started < 60:
-        if not select.select([fd], [], [], 0.05)[0]:
-            continue
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the terminal's other side has closed
-            break
-        if not chunk:
-            break
-        received += chunk
-        titles += [(time.monotonic() - started, t.decode()) for t in TITLE.findall(chunk)]
-        if sent < signals and any("% done" in t for _, t in titles):
+    titles, sent, started = [], 0, time.monotonic()
+
+    def seen(chunk, pid):
+        nonlocal sent
+        titles.extend((time.monotonic() - started, title.decode()) for title in TITLE.findall(chunk))
+        if sent < signals and any("% done" in title for _, title in titles):
             os.kill(pid, signal.SIGINT)
             sent += 1
             time.sleep(0.05)
-    status = os.waitpid(pid, 0)[1]
-    os.close(fd)
-    return os.waitstatus_to_exitcode(status), received, titles, time.monotonic() - started
+
+    with open(os.path.join(folder, "terminal-stdout.txt"), "wb") as out:
+        received, value = run_on_terminal([binary, catalog], env, 60, lambda: os.dup2(out.fileno(), 1), seen)
+    return value, received, titles, time.monotonic() - started
 
 
 def terminal_cases(binary, work):
@@ -146,18 +129,12 @@ def terminal_cases(binary, work):
     folder = os.path.join(work, "terminal")
     os.makedirs(folder)
     value, received, titles, _ = on_terminal(binary, folder)
-    shown = [title for _, title in titles]
     if value != 0:
         failures.append("exit value %s on a terminal" % value)
     if not (received.startswith(PUSH_TITLE) and received.rstrip(b"\r\n").endswith(POP_TITLE)):
         failures.append("the terminal's title was not saved first and put back last: %r" % received[-60:])
-    for wanted in ("reading media sets, 1 of 3", "listing the hierarchy, 1 of 3", "% done, set 2 of 3",
-                   "waiting for Lumora to answer (2 s) - "):
-        if not any(wanted in title for title in shown):
-            failures.append("no title shows %r: %r" % (wanted, shown))
-    gaps = [later - earlier for (earlier, _), (later, _) in zip(titles, titles[1:])]
-    if not gaps or max(gaps) > 2.6:
-        failures.append("the title stood still for %.1f s" % max(gaps or [0]))
+    failures += title_problems(titles, ["reading media sets, 1 of 3", "listing the hierarchy, 1 of 3",
+                                        "% done, set 2 of 3", "waiting for Lumora to answer (2 s) - "])
     # Asked once, the run ends at its next host call; a second request ends
     # the process at once, while the host still holds its call.
     for signals, took_at_most in ((1, 30), (2, 3.0)):
@@ -174,21 +151,16 @@ def terminal_cases(binary, work):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
+    [binary] = arguments(__doc__, 1)
     work = tempfile.mkdtemp(prefix="quillfen-process-")
     failures = []
     try:
         for case in CASES:
-            failures += run_case(os.path.abspath(sys.argv[1]), work, case)
-        failures += terminal_cases(os.path.abspath(sys.argv[1]), work)
+            failures += run_case(binary, work, case)
+        failures += terminal_cases(binary, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print(failure)
-    print("ok" if not failures else "%d check(s) failed" % len(failures))
-    return 1 if failures else 0
+    return report(failures, "the process's states")
 
 
 if __name__ == "__main__":

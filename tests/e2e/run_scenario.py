@@ -12,25 +12,21 @@ import subprocess
 import sys
 import tempfile
 
-from quillfen_testing.scenario import Scenario, posix_exit, read_text, rename_sets
-
-
-def substitute(text, names):
-    for key in sorted(names, key=len, reverse=True):
-        text = text.replace(key, names[key])
-    return text
+from quillfen_testing.check_script import arguments, report
+from quillfen_testing.scenario import Scenario, fill_in, posix_exit, rename_sets, trace_lines
 
 
 def run(binary, scenario, work):
     """The failures of the scenario's runs in the folder `work`."""
     failures = []
     catalog, before = scenario.copy_catalog(work)
-    names = {"$CATALOG": catalog, "$DIR": work}
-    args = [substitute(argument, names) for argument in scenario.args]
+    def adapt(text):
+        return fill_in(text, work, catalog)
+
+    args = [adapt(argument) for argument in scenario.args]
     trace = os.path.join(work, "trace.txt")
     env = dict(os.environ, LUMORA_CATALOG=catalog if scenario.active else "", LUMORA_TRACE=trace)
-    want_out = scenario.expected("stdout.txt", lambda text: substitute(text, names))
-    want_err = scenario.expected("stderr.txt", lambda text: substitute(text, names))
+    want_out, want_err = scenario.expected("stdout.txt", adapt), scenario.expected("stderr.txt", adapt)
     want_exit = posix_exit(scenario.exit)
     for number in range(1, scenario.runs + 1):
         if number > 1:
@@ -46,16 +42,13 @@ def run(binary, scenario, work):
             failures.append(f"run {number}: standard error differs\n--- expected\n{want_err}--- got\n{err}")
         if result.returncode != want_exit:
             failures.append(f"run {number}: exit value {result.returncode}, expected {want_exit}")
-    failures += scenario.trace_problems(read_text(trace).splitlines() if os.path.exists(trace) else [])
+    failures += scenario.trace_problems(trace_lines(trace))
     return failures + scenario.catalog_problems(catalog, before)
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    scenario = Scenario(sys.argv[2])
+    binary, folder = arguments(__doc__, 2)
+    scenario = Scenario(folder)
     if not scenario.applies_to("posix"):
         print("not a POSIX scenario")
         return 2
@@ -64,10 +57,7 @@ def main():
         failures = run(binary, scenario, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print(failure)
-    print("ok" if not failures else f"{len(failures)} check(s) failed")
-    return 1 if failures else 0
+    return report(failures, scenario.name)
 
 
 if __name__ == "__main__":

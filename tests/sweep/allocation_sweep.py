@@ -1,19 +1,15 @@
 #!/usr/bin/env python3
-"""The allocation-failure sweep: runs quillfen_failing_allocations over a
-catalog, counts the allocations of a clean run, then fails the nth of them for
-every n, in two ways (only the nth fails; every one from the nth on fails):
-
-- Quillfen's own allocations, with the host stand-in's spared: each step must
-  end with E_OUTOFMEMORY at its own boundary, with the driver's message for
-  that step (or none, where the run has none: the arguments, the path check),
-  every reference given back, no keyword list shortened, and a clean rerun
-  must converge to the clean run's catalog.
-- every allocation of the process, the stand-in's included: nothing may
-  crash or hang, the catalog file stays valid, and no keyword list is lost.
+"""The allocation-failure sweep (docs/testing.md, "The sweeps and their
+oracle"): runs quillfen_failing_allocations over a catalog, counts the
+allocations of a clean run, then fails the nth of them for every n, alone and
+with every one after it; first Quillfen's own allocations, each of which must
+end its step with E_OUTOFMEMORY, then every allocation of the process, which
+must neither crash nor hang nor cost a keyword list.
 
   allocation_sweep.py QUILLFEN_FAILING_ALLOCATIONS CATALOG...
 """
 import os
+import pathlib
 import sys
 
 from quillfen_testing.sweep_oracle import (E_OUTOFMEMORY, MESSAGES, PRINT_STEPS, STEP_OF_MESSAGE, STEPS, Check,
@@ -29,8 +25,7 @@ def failing(runs, n, mode, host):
     result = runs.run(runs.original, env=env)
     counted, failed = 0, 0
     if os.path.exists(report):
-        with open(report) as handle:
-            counted, failed = (int(field) for field in handle.read().split())
+        counted, failed = (int(field) for field in pathlib.Path(report).read_text().split())
         os.remove(report)
     return result, counted, failed
 
@@ -107,8 +102,7 @@ def sweep_catalog(runs, name):
                     problems += check.problems
                     continue
                 check.require(failed > 0, "allocation %d never came: the runs are not repeatable" % n)
-                for problem in list_problems(original_lists, clean_lists, keyword_lists(result.catalog())):
-                    check.require(False, problem)
+                check.add(list_problems(original_lists, clean_lists, keyword_lists(result.catalog())))
                 if host:
                     for line in result.stderr.splitlines():
                         check.require(line in MESSAGES.values() or line.startswith("lumora-host: "),

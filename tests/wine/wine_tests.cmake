@@ -33,11 +33,9 @@ foreach(check IN LISTS registration_checks)
 endforeach()
 # Every end-to-end scenario that applies to Windows, and the Windows-only ones.
 foreach(kind e2e wine)
-  file(GLOB folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/scenarios/*)
+  file(GLOB folders CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/scenarios/*/scenario.json)
   foreach(folder IN LISTS folders)
-    if(NOT EXISTS ${folder}/scenario.json)
-      continue()
-    endif()
+    get_filename_component(folder ${folder} DIRECTORY)
     quillfen_scenario_applies(${folder} windows applies)
     if(applies)
       get_filename_component(name ${folder} NAME)
@@ -46,9 +44,6 @@ foreach(kind e2e wine)
     endif()
   endforeach()
 endforeach()
-set_tests_properties(${windows_build_checks} PROPERTIES FIXTURES_REQUIRED wine_prefix)
-set_tests_properties(${windows_build_checks} wine.windows_build.prefix_create wine.windows_build.prefix_remove
-  PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 add_test(NAME wine.host_call_sweep COMMAND ${QUILLFEN_PYTHON} ${harness}/sweep-wine ${PROJECT_BINARY_DIR})
 # The release ZIP is made first, then its files and the version resources of
 # the exes in it are checked.
@@ -76,13 +71,13 @@ add_test(NAME wine.registrations_held
   COMMAND ${QUILLFEN_PYTHON} ${harness}/soak-wine ${PROJECT_BINARY_DIR} --runs 10 --seed 1
           --watch-registrations)
 
+set_tests_properties(${windows_build_checks} wine.windows_build.prefix_create wine.windows_build.prefix_remove
+  wine.release_package wine.console wine.registrations_held PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 set_tests_properties(wine.host_call_sweep PROPERTIES TIMEOUT 900 LABELS "wine;sweep" RESOURCE_LOCK wine)
-set_tests_properties(wine.release_package wine.console PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 set_tests_properties(wine.soak PROPERTIES TIMEOUT 300 LABELS soak RESOURCE_LOCK wine)
-set_tests_properties(wine.registrations_held PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine)
 # The sweep, the console check and the package's exes need no prefix of their
 # own: they run in the checks' one, which saves making three.
-set_tests_properties(wine.host_call_sweep wine.console PROPERTIES FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(${windows_build_checks} wine.host_call_sweep wine.console PROPERTIES FIXTURES_REQUIRED wine_prefix)
 set_tests_properties(wine.host_call_sweep wine.console wine.release_package PROPERTIES
   ENVIRONMENT QUILLFEN_WINE_PREFIX=${PROJECT_BINARY_DIR}/wine-tests/prefix)
 

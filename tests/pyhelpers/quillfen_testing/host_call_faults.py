@@ -79,8 +79,7 @@ def check_stopped(check, runs, clean, result, request, step, last_call, original
     message = message_of(result)
     check.require(clean.stdout.startswith(result.stdout), "standard output is not what the clean run wrote up to "
                                                           "the stop:\n" + result.stdout)
-    for problem in list_problems(original_lists, clean_lists, final_lists):
-        check.require(False, problem)
+    check.add(list_problems(original_lists, clean_lists, final_lists))
     if request == "ctrl-c twice":
         check.require(result.exit_value == runs.exit_of(STOPPED) and message is None,
                       "a second stop did not end the run at once: exit %s, message %r" % (result.exit_value, message))
@@ -130,26 +129,15 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                               clean_lists)
             problems += check.problems
     for index, (op, nth, step, call) in enumerate(every):
-        kinds = [("hr", failure_at(index))] + ([("null", True)] if op in nullable else [])
-        for kind, value in kinds:
+        hresult = failure_at(index)
+        for kind in ["hr"] + (["null"] if op in nullable else []):
             count += 1
-            check = Check("%s, call %d of %s (%s), %s" % (name, nth, op, call, "null" if kind == "null" else
-                                                           "0x%08X" % value))
-            result = runs.run(runs.original, [{"call": op, "nth": nth, kind: "0x%08X" % value if kind == "hr"
-                                               else True}])
+            fault = {"call": op, "nth": nth, kind: "0x%08X" % hresult if kind == "hr" else True}
+            check = Check("%s, call %d of %s (%s), %s" % (name, nth, op, call, fault[kind] if kind == "hr" else kind))
+            result = runs.run(runs.original, [fault])
             if not check_sound(check, result):
-                problems += check.problems
-                continue
-            final_lists = keyword_lists(result.catalog())
-            if kind == "hr":
-                expect_outcome(check, runs, clean, result, value, step)
-                check.require(stdout_with_one_cut(clean.stdout, result.stdout)
-                              if step in PRINT_STEPS else clean.stdout.startswith(result.stdout),
-                              "standard output is not what the clean run wrote up to the failure:\n" + result.stdout)
-                for problem in list_problems(original_lists, clean_lists, final_lists):
-                    check.require(False, problem)
-                check_convergence(check, runs, clean, result)
-            elif op in ANSWERS:
+                pass
+            elif kind == "null" and op in ANSWERS:
                 if op == NAME.kSetParent:
                     # A set the host calls top-level changes the hierarchy, and so the end.
                     message = message_of(result)
@@ -162,11 +150,17 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                     item = call.split(" ", 1)[0].split(":", 1)[1]
                     spared = {i for i, entry in enumerate(runs.original.get("items", []))
                               if str(entry.get("id")) == item}
-                for position, (before, got) in enumerate(zip(original_lists, final_lists)):
+                for position, (before, got) in enumerate(zip(original_lists, keyword_lists(result.catalog()))):
                     check.require(position in spared or got.startswith(before),
                                   "item %d: keyword list %r lost %r" % (position + 1, got, before))
             else:
-                if op in NULL_FAILURES:
+                if kind == "hr":
+                    expect_outcome(check, runs, clean, result, hresult, step)
+                    check.require(stdout_with_one_cut(clean.stdout, result.stdout)
+                                  if step in PRINT_STEPS else clean.stdout.startswith(result.stdout),
+                                  "standard output is not what the clean run wrote up to the failure:\n" +
+                                  result.stdout)
+                elif op in NULL_FAILURES:
                     hresult, failing = NULL_FAILURES[op]
                     expect_outcome(check, runs, clean, result, hresult, failing)
                 elif step == "open_catalog":
@@ -176,8 +170,7 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
                                   "a null path passed the active-catalog check")
                 else:
                     expect_outcome(check, runs, clean, result, 0, step)
-                for problem in list_problems(original_lists, clean_lists, final_lists):
-                    check.require(False, problem)
+                check.add(list_problems(original_lists, clean_lists, keyword_lists(result.catalog())))
                 check_convergence(check, runs, clean, result)
             problems += check.problems
     return problems, count

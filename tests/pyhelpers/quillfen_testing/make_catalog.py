@@ -1,13 +1,9 @@
-"""Writes a synthetic catalog for the host stand-in: a forest of `roots`
-top-level sets, each the head of a chain `depth` sets deep with `width`
-children per chained set, and `items` media items per set.
+"""Writes a synthetic catalog for the host stand-in (build): a forest of
+`roots` top-level sets, each the head of a chain `depth` sets deep, and
+`items` media items per set.
 
-  python3 -m quillfen_testing.make_catalog OUT [--roots N] [--depth N] [--width N] [--items N]
-                                            [--skip-ancestors] [--keywords TEXT]
+  python3 -m quillfen_testing.make_catalog OUT [--roots N] [--depth N] [--items N]
   python3 -m quillfen_testing.make_catalog OUT --random SEED
-
---skip-ancestors marks every set that has children as skipped, so that
-only the leaves start chains and the load climbs each chain once.
 
 --random writes instead a small catalog drawn from SEED (random_small): the
 awkward shapes a real catalog can take, for the soak's short runs.
@@ -17,17 +13,20 @@ import json
 import random
 
 
-def build(roots, depth, width, items, skip_ancestors, keywords):
+def build(roots, depth, width, items, skip_ancestors=False):
+    """`width` more sets below the last of each chain; skip_ancestors marks
+    every set that has children as skipped, so that only the leaves start
+    chains and the load climbs each chain once."""
     sets, media = [], []
     next_index = 1
 
-    def add_set(parent, level, has_children):
+    def add_set(parent, has_children):
         nonlocal next_index
         index = next_index
         next_index += 1
         ids = []
         for _ in range(items):
-            media.append({"id": len(media) + 1, "keywords": keywords})
+            media.append({"id": len(media) + 1, "keywords": ""})
             ids.append(len(media))
         entry = {"index": index, "name": f"S{index}", "items": ids}
         if parent is not None:
@@ -41,11 +40,9 @@ def build(roots, depth, width, items, skip_ancestors, keywords):
         parent = None
         for level in range(depth):
             last = level == depth - 1
-            head = add_set(parent, level + 1, not last or width > 0)
-            if last:
-                for _ in range(width):
-                    add_set(head, level + 2, False)
-            parent = head
+            parent = add_set(parent, not last or width > 0)
+        for _ in range(width):
+            add_set(parent, False)
     return {
         "application": {"name": "Lumora", "version": "3.1", "path": "C:\\Apps\\Lumora"},
         "catalog": {"index": 1, "name": "Generated"},
@@ -103,18 +100,14 @@ def random_small(rng):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
-    parser.add_argument("--roots", type=int, default=1)
-    parser.add_argument("--depth", type=int, default=1)
-    parser.add_argument("--width", type=int, default=0)
-    parser.add_argument("--items", type=int, default=0)
-    parser.add_argument("--skip-ancestors", action="store_true")
-    parser.add_argument("--keywords", default="")
+    for option, default in (("--roots", 1), ("--depth", 1), ("--items", 0)):
+        parser.add_argument(option, type=int, default=default)
     parser.add_argument("--random", type=int, metavar="SEED")
     args = parser.parse_args()
     if args.random is not None:
         catalog = random_small(random.Random(args.random))
     else:
-        catalog = build(args.roots, args.depth, args.width, args.items, args.skip_ancestors, args.keywords)
+        catalog = build(args.roots, args.depth, 0, args.items)
     with open(args.out, "w", encoding="utf-8") as handle:
         json.dump(catalog, handle)
 

@@ -1,16 +1,11 @@
-"""/regserver and /unregserver leave the classes root as they found it.
-
-Users rehearse where the real host is installed, under the same class,
-ProgID and interface identifiers. So every sequence of /regserver and
-/unregserver, and each of them failed at each of its registry operations in
-turn (LUMORA_REGISTRY_FAULT), must leave the registry byte for byte as it was:
-the whole classes root, exported with Wine's reg, after each sequence and
-each sweep; after each failed operation, every key registration may touch,
-dumped by registry-dump.exe in one process. Once on a prefix without the real
-host, with a rehearsal of the example, and once with a made-up registration
-of the real host.
+"""/regserver and /unregserver leave the classes root as they found it,
+whatever sequence of them runs and wherever one fails (docs/testing.md,
+"Windows tests under Wine"): users rehearse where the real host is
+installed, under the same class, ProgID and interface identifiers.
 """
+import functools
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -31,24 +26,15 @@ SEQUENCES = [
 ]
 
 
-def _idl():
-    with open(os.path.join(ROOT, "hostsim", "server", "lumora_host.idl"), encoding="utf-8") as handle:
-        return handle.read()
-
-
-def interfaces():
-    """(name, IID) of the seven host interfaces, as the IDL declares them."""
-    found = re.findall(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*interface\s+(\w+)", _idl())
-    return [(name, "{" + iid.upper() + "}") for iid, name in found]
+_IDL = pathlib.Path(ROOT, "hostsim", "server", "lumora_host.idl").read_text(encoding="utf-8")
+# (name, IID) of the seven host interfaces, as the IDL declares them.
+INTERFACES = [(name, "{" + iid.upper() + "}") for iid, name in
+              re.findall(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*interface\s+(\w+)", _IDL)]
 
 
 def _declared(kind):
-    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*" + kind + r"\s", _idl())
+    found = re.search(r"uuid\(([0-9A-Fa-f-]{36})\)[^\]]*\]\s*" + kind + r"\s", _IDL)
     return "{" + found.group(1).upper() + "}"
-
-
-def stand_in_library():
-    return _declared("library")
 
 
 # The host's class, which the stand-in shares.
@@ -57,8 +43,8 @@ CLSID = _declared("coclass")
 
 def touched_keys():
     """Every key that the stand-in's registration may write or delete."""
-    return ([f"CLSID\\{CLSID}", PROG_ID, f"TypeLib\\{stand_in_library()}", f"TypeLib\\{REAL_LIBID}"] +
-            [f"Interface\\{iid}" for _, iid in interfaces()])
+    return ([f"CLSID\\{CLSID}", PROG_ID, f"TypeLib\\{_declared('library')}", f"TypeLib\\{REAL_LIBID}"] +
+            [f"Interface\\{iid}" for _, iid in INTERFACES])
 
 
 def real_host_registration():
@@ -81,7 +67,7 @@ def real_host_registration():
              key(PROG_ID, (None, "Lumora Application")),
              key(f"{PROG_ID}\\CLSID", (None, CLSID)),
              key(f"{PROG_ID}\\CurVer", (None, PROG_ID + ".3"), ("Stamp", "hex:01,02,fe"))]
-    for name, iid in interfaces():
+    for name, iid in INTERFACES:
         parts += [key(f"Interface\\{iid}", (None, name)),
                   key(f"Interface\\{iid}\\ProxyStubClsid32", (None, "{00020424-0000-0000-C000-000000000046}")),
                   key(f"Interface\\{iid}\\TypeLib", (None, REAL_LIBID), ("Version", "3.1"))]
@@ -89,7 +75,7 @@ def real_host_registration():
 
 
 def real_host_removal():
-    paths = [f"CLSID\\{CLSID}", PROG_ID] + [f"Interface\\{iid}" for _, iid in interfaces()]
+    paths = [f"CLSID\\{CLSID}", PROG_ID] + [f"Interface\\{iid}" for _, iid in INTERFACES]
     return "REGEDIT4\n\n" + "\n".join(f"[-HKEY_CLASSES_ROOT\\{path}]\n" for path in paths)
 
 
@@ -100,34 +86,32 @@ class Registry:
         self.session = session
         self.scratch = scratch
 
-    def _reg(self, args):
-        return subprocess.run(["wine", "reg"] + args, env=self.session.env, capture_output=True, timeout=120)
+    def _reg(self, *args):
+        result = subprocess.run(["wine", "reg", *args], env=self.session.env, capture_output=True, timeout=120)
+        if result.returncode != 0:
+            raise WineError(f"reg {' '.join(args)} failed: {result.stderr.decode('utf-8', 'replace')}")
 
     def export(self):
-        path = os.path.join(self.scratch, "classes-root.reg")
-        if os.path.exists(path):
-            os.remove(path)
-        result = self._reg(["export", "HKEY_CLASSES_ROOT", windows_path(path), "/y"])
-        if result.returncode != 0 or not os.path.exists(path):
-            raise WineError(f"reg export failed: {result.stderr.decode('utf-8', 'replace')}")
-        with open(path, "rb") as handle:
-            return handle.read()
+        path = pathlib.Path(self.scratch, "classes-root.reg")
+        path.unlink(missing_ok=True)
+        self._reg("export", "HKEY_CLASSES_ROOT", windows_path(path), "/y")
+        if not path.exists():
+            raise WineError("reg export wrote nothing")
+        return path.read_bytes()
 
     def dump(self):
         """The keys registration may touch, in one process: quick enough to
         take after every failed registry operation."""
-        out, err, status = direct(self.session, self.scratch, "registry-dump.exe", touched_keys())
+        out, err, status = self.session.run(self.session.exe("registry-dump.exe"), touched_keys(), cwd=self.scratch,
+                                            timeout=90, launcher=False)
         if status != 0:
-            raise WineError(f"registry-dump.exe failed with exit {status}: {err}")
+            raise WineError(f"registry-dump.exe failed with exit {status}: {err.decode('utf-8', 'replace')}")
         return out
 
     def load(self, text, name):
-        path = os.path.join(self.scratch, name)
-        with open(path, "w", encoding="ascii", newline="\r\n") as handle:
-            handle.write(text)
-        result = self._reg(["import", windows_path(path)])
-        if result.returncode != 0:
-            raise WineError(f"reg import {name} failed: {result.stderr.decode('utf-8', 'replace')}")
+        path = pathlib.Path(self.scratch, name)
+        path.write_text(text, encoding="ascii", newline="\r\n")
+        self._reg("import", windows_path(path))
 
 
 def difference(before, after):
@@ -140,83 +124,68 @@ def difference(before, after):
     return f"lines gone: {gone}; lines added: {added}"
 
 
-def direct(session, scratch, exe, args, extra_env=None):
-    """A Windows program's standard output and error, and its exit status.
-    Run without the launcher, which would double the Wine processes of a
-    sweep that starts hundreds: a Linux shell sees only the low byte of the
-    HRESULT (0x80070005 is 5), and lumora-host's message names it whole."""
-    env = dict(session.env)
-    env.update(extra_env or {})
-    out_path, err_path = (os.path.join(scratch, f"registration-{name}.txt") for name in ("stdout", "stderr"))
-    # Files, not pipes: a Wine service that the program starts would hold a
-    # pipe open long after the program has ended.
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        status = subprocess.run(["wine", session.exe(exe)] + list(args), env=env, cwd=scratch,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=90).returncode
-    with open(out_path, "rb") as out, open(err_path, "rb") as err:
-        return out.read(), err.read().decode("utf-8", "replace"), status
-
-
 def host(session, scratch, option, fault=None):
-    out, err, status = direct(session, scratch, "lumora-host.exe", [option],
-                              {"LUMORA_REGISTRY_FAULT": str(fault)} if fault else None)
-    return out.decode("utf-8", "replace"), err, status
+    """lumora-host.exe's standard output and error, and its exit status. Run
+    without the launcher, which would double the Wine processes of a sweep
+    that starts hundreds: a POSIX parent sees only the low byte of the
+    HRESULT (0x80070005 is 5), and lumora-host's message names it whole."""
+    out, err, status = session.run(session.exe("lumora-host.exe"), [option],
+                                   {"LUMORA_REGISTRY_FAULT": str(fault)} if fault else None, cwd=scratch,
+                                   timeout=90, launcher=False)
+    return out.decode("utf-8", "replace"), err.decode("utf-8", "replace"), status
 
 
-def check_sequences(session, scratch, registry, before, where, sequences=SEQUENCES):
+def check_sequence(session, scratch, registry, before, where, sequence):
+    """The sequence of options, each of which must succeed, and then the whole
+    classes root as it was."""
     failures = []
-    for sequence in sequences:
-        for option in sequence:
-            _, err, value = host(session, scratch, option)
-            if value != 0:
-                failures.append(f"{where}: {option} in {' '.join(sequence)} failed with exit {value}: {err.strip()}")
-        after = registry.export()
-        if after != before:
-            failures.append(f"{where}: {' '.join(sequence)} changed the registry: {difference(before, after)}")
+    for option in sequence:
+        _, err, value = host(session, scratch, option)
+        if value != 0:
+            failures.append(f"{where}: {option} in {' '.join(sequence)} failed with exit {value}: {err.strip()}")
+    after = registry.export()
+    if after != before:
+        failures.append(f"{where}: {' '.join(sequence)} changed the registry: {difference(before, after)}")
     return failures
 
 
-def check_failed_registration(session, scratch, registry, where, options):
-    """/regserver failed at each registry operation in turn: one line on
-    standard error, a failure exit value and the registry as it was; then
-    /unregserver failed at each of its own, after which a second one leaves
-    the registry as it was."""
+def check_failed_registration(session, scratch, registry, _, where, option):
+    """`option` failed at each of its registry operations in turn: one line on
+    standard error, a failure exit value and the registry as it was; after a
+    failed /unregserver, a second one leaves the registry as it was."""
     before = registry.dump()
     registered = None
     failures = []
-    for option, follow in (("/regserver", None), ("/unregserver", "/unregserver")):
-        if option not in options:
-            continue
-        fault = 1
-        while True:
-            if option == "/unregserver":
-                host(session, scratch, "/regserver")
-                registered = registered or registry.dump()
-            _, err, value = host(session, scratch, option, fault)
-            if value == 0:
-                break
-            lines = err.strip().splitlines()
-            if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
-                failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+    fault = 1
+    while True:
+        if option == "/unregserver":
+            host(session, scratch, "/regserver")
+            registered = registered or registry.dump()
+        _, err, value = host(session, scratch, option, fault)
+        if value == 0:
+            break
+        lines = err.strip().splitlines()
+        if len(lines) != 1 or "(0x80070005)" not in lines[0] or value != 0x05:
+            failures.append(f"{where}: {option} failed at registry operation {fault}: exit {value} {err!r}")
+        if option == "/unregserver":
             # Every read comes before the first delete.
-            if option == "/unregserver" and "cannot read" in err and registry.dump() != registered:
+            if "cannot read" in err and registry.dump() != registered:
                 failures.append(f"{where}: /unregserver failed to read at registry operation {fault} after it "
                                 f"had deleted")
-            if follow:
-                host(session, scratch, follow)
-            after = registry.dump()
-            if after != before:
-                failures.append(f"{where}: {option} failed at registry operation {fault} and left the registry "
-                                f"changed: {difference(before, after)}")
-            fault += 1
-        if fault == 1:
-            failures.append(f"{where}: {option} never met its planted fault")
-        if option == "/regserver":
             host(session, scratch, "/unregserver")
+        after = registry.dump()
+        if after != before:
+            failures.append(f"{where}: {option} failed at registry operation {fault} and left the registry "
+                            f"changed: {difference(before, after)}")
+        fault += 1
+    if fault == 1:
+        failures.append(f"{where}: {option} never met its planted fault")
+    if option == "/regserver":
+        host(session, scratch, "/unregserver")
     return failures
 
 
-def check_rehearsal(session, scratch):
+def check_rehearsal(session, scratch, *_):
     """The README's rehearsal on the example: register, start the host with a
     copy of the catalog, run Quillfen, stop the host."""
     catalog = os.path.join(scratch, "rehearsal photos.json")
@@ -224,81 +193,63 @@ def check_rehearsal(session, scratch):
     _, err, value = host(session, scratch, "/regserver")
     if value != 0:
         return [f"rehearsal: /regserver failed with exit {value}: {err.strip()}"]
-    running = session.start_host(windows_path(catalog), os.path.join(scratch, "rehearsal-host-stderr.txt"))
     try:
-        out, err, value = session.run(session.exe("Quillfen.exe"), [windows_path(catalog)], cwd=scratch)
+        with session.hosting(windows_path(catalog), os.path.join(scratch, "rehearsal-host-stderr.txt")):
+            out, err, value = session.run(session.exe("Quillfen.exe"), [windows_path(catalog)], cwd=scratch)
     finally:
-        session.stop_host(running)
         host(session, scratch, "/unregserver")
-    with open(catalog, encoding="utf-8") as handle:
-        saved = handle.read()
+    saved = pathlib.Path(catalog).read_text(encoding="utf-8")
     if value != 0 or b"Media Set Name: B" not in out or "{Root}{A}{B}" not in saved:
         return [f"rehearsal: Quillfen.exe exited 0x{value:08X}: {err.decode('utf-8', 'replace').strip()}"]
     return []
 
 
+def _checked(session, scratch, registry, before, check, compare_after, where):
+    """check(session, scratch, registry, before); compare_after: the classes
+    root must then be as it was before; a check that compares after each step
+    of its own needs no further export."""
+    failures = check(session, scratch, registry, before)
+    after = registry.export() if compare_after else before
+    if after != before:
+        failures.append(f"{where}the check left the registry changed: {difference(before, after)}")
+    return failures
+
+
 def on_bare_registry(session, scratch, check, compare_after=True):
-    """Runs check(registry, before) with the stand-in unregistered, and
-    registers it again afterwards for the checks that follow. compare_after:
-    the classes root must then be as it was before; a check that compares
-    after each step of its own needs no further export."""
+    """Runs the check with the stand-in unregistered, and registers it again
+    afterwards for the checks that follow."""
     registry = Registry(session, scratch)
     try:
         host(session, scratch, "/unregserver")
         before = registry.export()
         if CLSID.encode("utf-16-le") in before:
             return ["/unregserver left the class registered"]
-        failures = check(registry, before)
-        if compare_after:
-            after = registry.export()
-            if after != before:
-                failures.append(f"the check left the registry changed: {difference(before, after)}")
-        return failures
+        return _checked(session, scratch, registry, before, check, compare_after, "")
     finally:
         session.register()
 
 
 def with_real_host(session, scratch, check, compare_after=True):
-    """Runs check(registry, before) where a made-up real host is registered,
-    and removes that registration afterwards, which must leave the classes
-    root as it was without it."""
-    def installed(registry, bare):
+    """Runs the check where a made-up real host is registered, and removes
+    that registration afterwards, which must leave the classes root as it was
+    without it."""
+    def installed(session, scratch, registry, bare):
         registry.load(real_host_registration(), "real-host.reg")
-        before = registry.export()
-        failures = check(registry, before)
-        if compare_after:
-            after = registry.export()
-            if after != before:
-                failures.append(f"with the real host, the check left the registry changed: "
-                                f"{difference(before, after)}")
+        failures = _checked(session, scratch, registry, registry.export(), check, compare_after,
+                            "with the real host, ")
         registry.load(real_host_removal(), "real-host-removal.reg")
         return failures
     return on_bare_registry(session, scratch, installed)
 
 
-def check_left_alone(session, scratch):
+def check_left_alone(session, scratch, *_):
     """Where the real host is registered, /regserver says what it leaves alone."""
     out, _, _ = host(session, scratch, "/regserver")
     failures = []
-    if "left alone: class" not in out or out.count("left alone: interface") != len(interfaces()):
+    if "left alone: class" not in out or out.count("left alone: interface") != len(INTERFACES):
         failures.append(f"with the real host, /regserver did not say what it left alone: {out!r}")
     host(session, scratch, "/unregserver")
     return failures
-
-
-def _sequence_check(around, label, sequence):
-    def check(session, scratch):
-        # check_sequences compares the whole root after the sequence itself.
-        return around(session, scratch, lambda registry, before: check_sequences(
-            session, scratch, registry, before, label, [sequence]), compare_after=False)
-    return check
-
-
-def _sweep_check(around, label, option):
-    def check(session, scratch):
-        return around(session, scratch, lambda registry, before: check_failed_registration(
-            session, scratch, registry, label, (option,)))
-    return check
 
 
 def _registration_checks():
@@ -312,14 +263,14 @@ def _registration_checks():
             ("without_real_host", "without the real host", on_bare_registry, ("/regserver", "/unregserver")),
             ("with_real_host", "with the real host", with_real_host, ("/regserver",))):
         for sequence in SEQUENCES:
-            name = f"{where}.sequence." + "_".join(option.strip("/") for option in sequence)
-            checks[name] = _sequence_check(around, label, sequence)
+            # check_sequence compares the whole root after the sequence itself.
+            checks[f"{where}.sequence." + "_".join(option.strip("/") for option in sequence)] = functools.partial(
+                around, check=functools.partial(check_sequence, where=label, sequence=sequence), compare_after=False)
         for option in swept:
-            checks[f"{where}.faults.{option.strip('/')}"] = _sweep_check(around, label, option)
-    checks["without_real_host.rehearsal"] = lambda session, scratch: on_bare_registry(
-        session, scratch, lambda registry, before: check_rehearsal(session, scratch))
-    checks["with_real_host.left_alone"] = lambda session, scratch: with_real_host(
-        session, scratch, lambda registry, before: check_left_alone(session, scratch))
+            checks[f"{where}.faults.{option.strip('/')}"] = functools.partial(
+                around, check=functools.partial(check_failed_registration, where=label, option=option))
+    checks["without_real_host.rehearsal"] = functools.partial(on_bare_registry, check=check_rehearsal)
+    checks["with_real_host.left_alone"] = functools.partial(with_real_host, check=check_left_alone)
     return checks
 
 

@@ -1,20 +1,12 @@
-"""An end-to-end scenario folder, read once for the POSIX runner
-(tests/e2e/run_scenario.py) and the Wine runner (wine_scenarios), and the
-checks of a run's trace and catalog that both hold it to.
-
-A scenario is a folder:
-  scenario.json       what to run and what to expect (see below)
-  catalog.json        the catalog the host has active (copied before the run;
-                      the checked-in file never changes)
-  stdout.txt          expected standard output (absent: must be empty)
-  stderr.txt          expected standard error (absent: must be empty)
-  catalog.after.json  expected catalog afterwards, compared as JSON
-                      (absent: the file must be left byte for byte unchanged)
-  trace.txt           optional: the host trace of the last run, exactly
+"""An end-to-end scenario folder (its files: docs/testing.md, "End-to-end
+scenarios"), read once for the POSIX runner (tests/e2e/run_scenario.py) and
+the Wine runner (wine_scenarios), and the checks of a run's trace and catalog
+that both hold it to.
 
 scenario.json keys:
   "args"          the arguments, with $CATALOG (the active catalog's path) and
-                  $DIR (the run's folder) replaced; default ["$CATALOG"]
+                  $DIR (the run's folder; $LOWERCASE_DRIVE_DIR: with its drive
+                  letter in lower case) replaced; default ["$CATALOG"]
   "exit"          the run's HRESULT as hex text, e.g. "0x80004005"; default "0x0"
   "catalog_name"  file name of the catalog copy; default "catalog.json"
   "catalog_from"  the catalog to copy, relative to the scenario folder, when
@@ -48,6 +40,8 @@ that must show that no host was needed):
 """
 import json
 import os
+import pathlib
+import re
 import shutil
 
 # The line the host writes as it ends; a sound run leaves the count at 0.
@@ -55,9 +49,26 @@ LAST_TRACE_LINE = "references held by clients:"
 ALL_RELEASED = LAST_TRACE_LINE + " 0"
 
 
-def read_text(path):
-    with open(path, encoding="utf-8") as handle:
-        return handle.read()
+def trace_lines(path, offset=0):
+    """The lines of a host trace from `offset` on; none when there is no trace."""
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as handle:
+        handle.seek(offset)
+        return handle.read().decode("utf-8", "replace").splitlines()
+
+
+_DIR_PATH = re.compile(r"\$(LOWERCASE_DRIVE_DIR|DIR)((?:/[^\s/]*)*)")
+
+
+def fill_in(text, directory, catalog, separator="/"):
+    """The placeholders replaced by the run's paths, with `separator` between
+    the parts of a path written below $DIR."""
+    def below(match):
+        base = directory[0].lower() + directory[1:] if match[1] == "LOWERCASE_DRIVE_DIR" else directory
+        return base + match[2].replace("/", separator)
+
+    return _DIR_PATH.sub(below, text.replace("$CATALOG", catalog))
 
 
 def posix_exit(hresult):
@@ -73,14 +84,12 @@ def rename_sets(catalog, renames):
     """Renames sets in a catalog file, as a user would in the host between runs."""
     if not renames:
         return
-    with open(catalog, encoding="utf-8") as handle:
-        content = json.load(handle)
+    content = json.loads(pathlib.Path(catalog).read_text(encoding="utf-8"))
     for rename in renames:
         for entry in content["sets"]:
             if str(entry.get("id", entry["index"])) == rename["set"]:
                 entry["name"] = rename["name"]
-    with open(catalog, "w", encoding="utf-8") as handle:
-        json.dump(content, handle, indent=2, ensure_ascii=False)
+    pathlib.Path(catalog).write_text(json.dumps(content, indent=2, ensure_ascii=False), encoding="utf-8")
 
 
 class Scenario:
@@ -90,7 +99,7 @@ class Scenario:
     def __init__(self, folder):
         self.folder = os.path.abspath(folder)
         self.name = os.path.basename(self.folder)
-        keys = json.loads(read_text(os.path.join(self.folder, "scenario.json")))
+        keys = json.loads(pathlib.Path(self.folder, "scenario.json").read_text(encoding="utf-8"))
         self.args = keys.get("args", ["$CATALOG"])
         self.exit = int(keys.get("exit", "0x0"), 16) & 0xFFFFFFFF
         self.catalog_name = keys.get("catalog_name", "catalog.json")
@@ -114,7 +123,7 @@ class Scenario:
         """An expected file with its placeholders replaced by `adapt`; empty
         when the folder has none."""
         path = os.path.join(self.folder, name)
-        return adapt(read_text(path)) if os.path.exists(path) else ""
+        return adapt(pathlib.Path(path).read_text(encoding="utf-8")) if os.path.exists(path) else ""
 
     def copy_catalog(self, work):
         """Copies the catalog into the run's folder; returns its path there
@@ -122,7 +131,7 @@ class Scenario:
         catalog = os.path.join(work, self.catalog_name)
         if os.path.exists(self.catalog_source):
             shutil.copyfile(self.catalog_source, catalog)
-        before = open(catalog, "rb").read() if os.path.exists(catalog) else None
+        before = pathlib.Path(catalog).read_bytes() if os.path.exists(catalog) else None
         return catalog, before
 
     def trace_problems(self, lines, adapt=lambda text: text):
@@ -148,11 +157,11 @@ class Scenario:
         against its bytes before the run when the folder has none."""
         if before is None:
             return []
-        after = open(catalog, "rb").read()
+        after = pathlib.Path(catalog).read_bytes()
         after_path = os.path.join(self.folder, "catalog.after.json")
         if not os.path.exists(after_path):
             return [] if after == before else [f"the catalog changed{when} although no change was expected"]
-        want = json.loads(read_text(after_path))
+        want = json.loads(pathlib.Path(after_path).read_text(encoding="utf-8"))
         got = json.loads(after.decode("utf-8"))
         if got == want:
             return []

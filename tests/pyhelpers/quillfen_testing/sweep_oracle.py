@@ -38,11 +38,11 @@ RELEASED_ALL = "references held by clients: 0"
 
 
 class RunResult:
-    def __init__(self, exit_value, stdout, stderr, trace, catalog_text, timed_out=False, signal=None):
+    def __init__(self, exit_value, stdout, stderr, lines, catalog_text, timed_out=False, signal=None):
+        """lines: the host trace's."""
         self.exit_value = exit_value
         self.stdout = stdout
         self.stderr = stderr
-        lines = trace.splitlines()
         self.calls = [line for line in lines if not line.startswith("references held by clients:")]
         self.last_trace_line = lines[-1] if lines else ""
         self.catalog_text = catalog_text
@@ -57,10 +57,6 @@ def operation(call):
     """'sets IHostMediaSets::Item(2)' -> 'IHostMediaSets::Item'."""
     name = call.split(" ", 1)[1]
     return name.split("(", 1)[0] if name.endswith(")") and not name.endswith("(put)") else name
-
-
-def label(call):
-    return call.split(" ", 1)[0]
 
 
 def steps_of_calls(clean):
@@ -98,21 +94,33 @@ def keyword_lists(catalog):
     return [item.get("keywords") or "" for item in catalog.get("items", [])]
 
 
-def grown_by_whole_keywords(old, new):
-    """True when keyword list `new` is `old` with nothing taken away: the same,
-    or whole keywords added at its end."""
-    return new == old or old == "" or new.startswith(old + ";")
+def lists_grown_problem(before, after, misreported=False):
+    """What keeps the items `after` from having each the keyword list it had
+    `before`, or that list with whole keywords added at its end; None when
+    nothing does. misreported: the host gave one item's list as null, so that
+    item's list may start afresh with the keywords the run added (the sweeps
+    spare it the same way)."""
+    if len(before) != len(after):
+        return f"the catalog has {len(after)} items instead of {len(before)}"
+    for was, now in zip(before, after):
+        old, new = was.get("keywords") or "", now.get("keywords") or ""
+        if new == old or old == "" or new.startswith(old + ";"):
+            continue
+        if misreported and all(keyword.startswith("{Root}") for keyword in new.split(";")):
+            misreported = False
+            continue
+        return f"item {was.get('id')!r}: keywords {old!r} became {new!r}"
+    return None
 
 
-def list_problems(original, clean, final, spared=()):
+def list_problems(original, clean, final):
     """Every saved keyword list is the original, the clean run's list, or one in
-    between that ends where a keyword ends. `spared` items are those whose
-    list the host itself reported wrongly (a null list for a full one)."""
+    between that ends where a keyword ends."""
     problems = []
     if len(final) != len(original):
         return ["the catalog has %d items instead of %d" % (len(final), len(original))]
     for position, (before, after, got) in enumerate(zip(original, clean, final)):
-        if position in spared or got in (before, after):
+        if got in (before, after):
             continue
         if not (got.startswith(before) and after.startswith(got) and after[len(got)] == ";"):
             problems.append("item %d: keyword list %r is neither %r, nor %r, nor between them" %
@@ -131,6 +139,10 @@ class Check:
         if not condition:
             self.problems.append("%s: %s" % (self.where, what))
         return condition
+
+    def add(self, problems):
+        for problem in problems:
+            self.require(False, problem)
 
 
 def check_sound(check, result, expect_released=True, client_ended_at_once=False):

@@ -1,62 +1,69 @@
-"""Runs the POSIX quillfen (or its allocation-failure build) against the
-in-process host stand-in on a private copy of a catalog, as the sweeps need."""
+"""Runs of one catalog with faults added, as the sweeps need: the POSIX
+quillfen (or its allocation-failure build) against the in-process host
+stand-in here, Quillfen.exe under Wine in tests/wine/sweep-wine."""
 import json
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from quillfen_testing.scenario import posix_exit
+from quillfen_testing.check_script import arguments
+from quillfen_testing.scenario import posix_exit, trace_lines
 from quillfen_testing.sweep_oracle import RunResult
 
 TIMEOUT = 60
 
 
-class PosixRuns:
-    """One work folder per catalog: the same paths in every run, so that runs
-    of one catalog make the same allocations in the same order."""
+class Runs:
+    """One work folder per catalog, its catalog and trace at the same paths in
+    every run: so runs of one catalog make the same allocations in the same
+    order."""
 
-    exit_of = staticmethod(posix_exit)
-
-    def __init__(self, binary, source, prefix):
-        self.binary = os.path.abspath(binary)
-        self.work = tempfile.mkdtemp(prefix=prefix)
-        with open(source, encoding="utf-8") as handle:
-            self.original = json.load(handle)
-        self.catalog = os.path.join(self.work, "catalog.json")
-        self.trace = os.path.join(self.work, "trace.txt")
+    def __init__(self, source, work):
+        self.original = json.loads(pathlib.Path(source).read_text(encoding="utf-8"))
+        self.work = work
+        self.catalog = os.path.join(work, "catalog.json")
+        self.trace = os.path.join(work, "trace.txt")
+        self.clean_ends = {}  # see check_convergence
 
     def close(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def run(self, content, faults=(), env=None, argument=None):
-        """Runs once over `content` (a catalog as JSON data) with `faults`
-        added to its scripted failures."""
+    def _prepare(self, content, faults):
+        """Writes `content` (a catalog as JSON data) with `faults` added to its
+        scripted failures, and clears the last run's trace."""
         content = dict(content)
         if faults:
             content["faults"] = list(content.get("faults", [])) + list(faults)
-        with open(self.catalog, "w", encoding="utf-8") as handle:
-            json.dump(content, handle, indent=2, ensure_ascii=False)
+        pathlib.Path(self.catalog).write_text(json.dumps(content, indent=2, ensure_ascii=False), encoding="utf-8")
         if os.path.exists(self.trace):
             os.remove(self.trace)
-        environment = dict(os.environ)
-        environment.update({"LUMORA_CATALOG": self.catalog, "LUMORA_TRACE": self.trace})
-        environment.update(env or {})
-        timed_out, signal = False, None
+
+    def _result(self, exit_value, out, err, timed_out=False, signal=None):
+        catalog_text = pathlib.Path(self.catalog).read_bytes().decode("utf-8", "replace")
+        return RunResult(exit_value, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"),
+                         trace_lines(self.trace), catalog_text, timed_out, signal)
+
+
+class PosixRuns(Runs):
+    exit_of = staticmethod(posix_exit)
+
+    def __init__(self, binary, source, prefix):
+        super().__init__(source, tempfile.mkdtemp(prefix=prefix))
+        self.binary = os.path.abspath(binary)
+
+    def run(self, content, faults=(), env=None):
+        self._prepare(content, faults)
+        environment = dict(os.environ, LUMORA_CATALOG=self.catalog, LUMORA_TRACE=self.trace, **(env or {}))
         try:
-            completed = subprocess.run([self.binary, argument or self.catalog], env=environment,
-                                       capture_output=True, timeout=TIMEOUT)
-            code, out, err = completed.returncode, completed.stdout, completed.stderr
-            if code < 0:
-                signal = -code
+            completed = subprocess.run([self.binary, self.catalog], env=environment, capture_output=True,
+                                       timeout=TIMEOUT)
         except subprocess.TimeoutExpired as expired:
-            timed_out, code, out, err = True, None, expired.stdout or b"", expired.stderr or b""
-        trace = open(self.trace, encoding="utf-8", errors="replace").read() if os.path.exists(self.trace) else ""
-        with open(self.catalog, encoding="utf-8", errors="replace") as handle:
-            catalog_text = handle.read()
-        return RunResult(code, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"), trace, catalog_text,
-                         timed_out, signal)
+            return self._result(None, expired.stdout or b"", expired.stderr or b"", timed_out=True)
+        code = completed.returncode
+        return self._result(code, completed.stdout, completed.stderr, signal=-code if code < 0 else None)
 
 
 def without_faults(catalog):
@@ -72,24 +79,21 @@ def check_convergence(check, runs, clean, result):
     or as another position left it."""
     left = without_faults(result.catalog())
     key = json.dumps(left, sort_keys=True)
-    ends = runs.__dict__.setdefault("clean_ends", {})
-    if key not in ends:
-        ends[key] = without_faults(runs.run(left).catalog())
-    check.require(ends[key] == without_faults(clean.catalog()),
+    if key not in runs.clean_ends:
+        runs.clean_ends[key] = without_faults(runs.run(left).catalog())
+    check.require(runs.clean_ends[key] == without_faults(clean.catalog()),
                   "a clean run over the catalog it left does not give the clean run's catalog")
 
 
 def sweep_main(usage, sweep_catalog, prefix, what):
     """The command line of a sweep: BINARY CATALOG...; one line per catalog,
     then its problems; non-zero when there are any."""
-    if len(sys.argv) < 3:
-        print(usage)
-        return 2
+    binary, *catalogs = arguments(usage, 2, sys.maxsize)
     failures = 0
-    for catalog in sys.argv[2:]:
+    for catalog in catalogs:
         name = os.path.basename(os.path.dirname(catalog)) if os.path.basename(catalog) == "catalog.json" \
             else os.path.basename(catalog)
-        runs = PosixRuns(sys.argv[1], catalog, prefix)
+        runs = PosixRuns(binary, catalog, prefix)
         try:
             problems, count = sweep_catalog(runs, name)
         finally:

@@ -19,18 +19,18 @@ What differs from the POSIX run, and only that:
 
 The keys only the Windows runs read are described with the others in
 quillfen_testing/scenario.py.
-Placeholder: $LOWERCASE_DRIVE_DIR is $DIR with its drive letter in lower case.
 """
 import json
 import os
+import pathlib
 import re
 import shutil
-import subprocess
 import tempfile
+import time
 
-from quillfen_testing.scenario import LAST_TRACE_LINE, Scenario, read_text, rename_sets
-from quillfen_testing.sweep_oracle import grown_by_whole_keywords
-from quillfen_testing.wine_session import WineError, WineTimeout, adapt_paths, wait_for_trace_end, windows_path
+from quillfen_testing.scenario import LAST_TRACE_LINE, Scenario, fill_in, rename_sets, trace_lines
+from quillfen_testing.sweep_oracle import lists_grown_problem
+from quillfen_testing.wine_session import WineError, WineTimeout, windows_path
 
 HOST_LINE = "lumora-host: "
 
@@ -47,14 +47,8 @@ class ScenarioRun:
         self.failures = []
         self.stalled_at_activation = False
 
-    def applies(self):
-        return self.scenario.applies_to("windows")
-
     def adapt(self, text):
-        return adapt_paths(text, windows_path(self.work), self.windows_catalog)
-
-    def expected(self, name):
-        return self.scenario.expected(name, self.adapt)
+        return fill_in(text, windows_path(self.work), self.windows_catalog, "\\")
 
     def run(self):
         scenario = self.scenario
@@ -63,13 +57,13 @@ class ScenarioRun:
         extra_files = {}
         for name in scenario.files:
             shutil.copyfile(os.path.join(scenario.folder, name), os.path.join(self.work, name))
-            extra_files[name] = open(os.path.join(self.work, name), "rb").read()
+            extra_files[name] = pathlib.Path(self.work, name).read_bytes()
 
         args = [self.adapt(argument) for argument in scenario.args]
         trace = os.path.join(self.work, "trace.txt")
         env = {"LUMORA_TRACE": windows_path(trace)}
-        want_out = _crlf(self.expected("stdout.txt"))
-        want_err_lines = self.expected("stderr.txt").splitlines()
+        want_out = _crlf(scenario.expected("stdout.txt", self.adapt))
+        want_err_lines = scenario.expected("stderr.txt", self.adapt).splitlines()
         want_err = _crlf("".join(line + "\n" for line in want_err_lines if not line.startswith(HOST_LINE)))
         want_host_err = [line for line in want_err_lines if line.startswith(HOST_LINE)]
         mode, registered = scenario.host, scenario.registered
@@ -81,7 +75,7 @@ class ScenarioRun:
         offset = 0
         try:
             if not registered:
-                self.session.unregister()
+                self.session.run_host_command("/unregserver")
             if mode == "hand":
                 host = self.session.start_host(self.windows_catalog, host_err_path, env)
             runs = scenario.runs
@@ -103,21 +97,19 @@ class ScenarioRun:
                     self.fail(f"run {run}: standard error differs\n--- expected\n{want_err}--- got\n{err}")
                 if value != scenario.exit:
                     self.fail(f"run {run}: exit value 0x{value:08X}, expected 0x{scenario.exit:08X}")
-            if host and scenario.host_dies:
-                host, ended = None, host
-                host_errors += self._wait_for_end(ended)
             # The host saves as soon as its clients have let go, so a finished
             # run can be checked while the host keeps running.
-            if host:
-                self.check_catalog(before, " while the host still runs")
+            if host and not scenario.host_dies:
+                self.failures += scenario.catalog_problems(self.catalog, before, " while the host still runs")
         except WineError as error:
             self.fail(str(error))
-            self.stalled_at_activation = isinstance(error, WineTimeout) and not _calls_in(trace)
+            self.stalled_at_activation = isinstance(error, WineTimeout) and all(
+                line.startswith(LAST_TRACE_LINE) for line in trace_lines(trace))
         finally:
             if host:
                 try:
-                    # A run that failed before its host died: the host may be
-                    # gone all the same, and is then cleared away.
+                    # A host that a fault was to end, even in a run that failed
+                    # before, is cleared away if it is gone, else stopped.
                     host_errors += self._wait_for_end(host) if scenario.host_dies else self._stop(host)
                 except WineError as error:
                     self.fail(str(error))
@@ -135,9 +127,9 @@ class ScenarioRun:
         if scenario.host_dies:
             self.check_lists_kept(before)
         else:
-            self.check_catalog(before, "")
+            self.failures += scenario.catalog_problems(self.catalog, before)
         for name, content in extra_files.items():
-            if open(os.path.join(self.work, name), "rb").read() != content:
+            if pathlib.Path(self.work, name).read_bytes() != content:
                 self.fail(f"{name} changed although it is not the active catalog")
         return self.failures
 
@@ -147,25 +139,14 @@ class ScenarioRun:
 
     def _wait_for_end(self, host):
         """A host that a fault ended; one that is still there is stopped."""
-        try:
-            host.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
+        if not self.session.host_died(host, 10):
             self.fail("the host was still running after the call that should have ended it")
             self.session.stop_host(host)
-            return host.stderr()
-        # Wine's rpcss keeps the class object of a host that died, and
-        # CoCreateInstance then fails with 0x80040154 even for a new host,
-        # until the prefix's processes start afresh.
-        self.session.restart()
         return host.stderr()
 
-    def fatal_fault(self):
-        with open(self.catalog, encoding="utf-8") as handle:
-            faults = json.load(handle).get("faults", [])
-        return next(fault for fault in faults if fault.get("exit"))
-
     def check_host_died_at_its_fault(self, lines):
-        fault = self.fatal_fault()
+        faults = json.loads(pathlib.Path(self.catalog).read_text(encoding="utf-8")).get("faults", [])
+        fault = next(fault for fault in faults if fault.get("exit"))
         # "<label> <operation>" with "(<position>)" after an Item call.
         call = re.compile(re.escape(fault["call"]) + r"(\(\d+\))?")
         calls = [line for line in lines if call.fullmatch(line.partition(" ")[2])]
@@ -178,30 +159,24 @@ class ScenarioRun:
             if self.scenario.host != "none" and not self.scenario.host_untouched:
                 self.fail("the host wrote no trace")
             return
-        with open(trace, "rb") as handle:
-            handle.seek(offset)
-            lines = handle.read().decode("utf-8", "replace").splitlines()
+        lines = trace_lines(trace, offset)
         if self.scenario.host_dies:
             self.check_host_died_at_its_fault(lines)
         self.failures += self.scenario.trace_problems(lines, self.adapt)
 
-    def check_catalog(self, before, when):
-        self.failures += self.scenario.catalog_problems(self.catalog, before, when)
-
     def check_lists_kept(self, before):
         """What a host that died may leave: the catalog as last saved, so at
         most some lists extended, never one lost, shortened or garbled."""
-        after = open(self.catalog, "rb").read()
+        after = pathlib.Path(self.catalog).read_bytes()
         try:
             got = json.loads(after.decode("utf-8"))
         except ValueError as error:
             self.fail(f"the catalog is no longer valid JSON: {error}")
             return
         was = json.loads(before.decode("utf-8"))
-        for item_was, item_now in zip(was.get("items", []), got.get("items", [])):
-            old, new = item_was.get("keywords") or "", item_now.get("keywords") or ""
-            if not grown_by_whole_keywords(old, new):
-                self.fail(f"item {item_was.get('id')!r}: keywords {old!r} became {new!r}")
+        problem = lists_grown_problem(was.get("items", []), got.get("items", []))
+        if problem:
+            self.fail(problem)
         for document in (was, got):
             for item in document.get("items", []):
                 item.pop("keywords", None)
@@ -215,10 +190,15 @@ class ScenarioRun:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def _calls_in(trace):
-    if not os.path.exists(trace):
-        return False
-    return any(not line.startswith(LAST_TRACE_LINE) for line in read_text(trace).splitlines())
+def wait_for_trace_end(trace, timeout=20):
+    """A host that COM started writes the trace's last line as it ends."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        lines = trace_lines(trace)
+        if lines and lines[-1].startswith(LAST_TRACE_LINE):
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def run_scenario(session, scenario_dir, scratch_dir):
@@ -229,10 +209,9 @@ def run_scenario(session, scenario_dir, scratch_dir):
     (the host traced nothing). Such a run is tried once more, and says so; a
     second stall, or a stall after the first call, fails the scenario. The
     soak check (tests/wine/soak-wine) retries nothing."""
-    run = ScenarioRun(session, scenario_dir, scratch_dir)
-    if not run.applies():
-        run.clean()
+    if not Scenario(scenario_dir).applies_to("windows"):
         return None
+    run = ScenarioRun(session, scenario_dir, scratch_dir)
     failures = run.run()
     if failures and run.stalled_at_activation:
         print(f"RETRY {os.path.basename(scenario_dir)}: Quillfen.exe stalled before its first host call", flush=True)

@@ -5,9 +5,10 @@ their full 32-bit exit value.
 Wine runs one program at a time here; the prefix's wineserver is kept
 running for the whole session and is stopped at the end, and only that one.
 """
+import contextlib
 import os
+import pathlib
 import pty
-import re
 import shutil
 import subprocess
 import sys
@@ -45,8 +46,7 @@ class Host:
         self.stderr_path = stderr_path
 
     def stderr(self):
-        with open(self.stderr_path, "rb") as handle:
-            return handle.read().decode("utf-8", errors="replace")
+        return pathlib.Path(self.stderr_path).read_bytes().decode("utf-8", errors="replace")
 
 
 class WineSession:
@@ -56,19 +56,14 @@ class WineSession:
         self.bin = os.path.join(os.path.abspath(build_dir), "bin")
         self.shared = bool(os.environ.get(SHARED_PREFIX))
         self.prefix = os.path.abspath(os.environ.get(SHARED_PREFIX) or prefix)
-        self.env = dict(os.environ)
-        self.env.update({
-            "WINEPREFIX": self.prefix,
-            # Creating a prefix must never offer to install Mono or Gecko.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEDEBUG": "-all",
-            # Wine reads arguments and environment in the POSIX locale's
-            # character set; UTF-8 keeps accented paths intact.
-            "LC_ALL": "C.UTF-8",
-        })
-        self.env.pop("DISPLAY", None)
-        self.env.pop("LUMORA_CATALOG", None)
-        self.env.pop("LUMORA_TRACE", None)
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        # Creating a prefix must never offer to install Mono or Gecko.
+                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        # Wine reads arguments and environment in the POSIX locale's
+                        # character set; UTF-8 keeps accented paths intact.
+                        LC_ALL="C.UTF-8")
+        for name in ("DISPLAY", "LUMORA_CATALOG", "LUMORA_TRACE"):
+            self.env.pop(name, None)
         for tool in ("wine", "wineserver"):
             if not shutil.which(tool):
                 raise WineError(f"{tool} is not installed")
@@ -78,11 +73,6 @@ class WineSession:
         if not os.path.exists(path):
             raise WineError(f"{path} is missing: build the Windows build first")
         return path
-
-    def _environment(self, extra):
-        env = dict(self.env)
-        env.update(extra or {})
-        return env
 
     # The prefix -----------------------------------------------------------
 
@@ -116,7 +106,7 @@ class WineSession:
                   *said, sep="\n  ", file=sys.stderr, flush=True)
         else:
             raise WineError(f"cannot create the Wine prefix {self.prefix}: wineboot --init failed twice")
-        subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._persist()
 
     def stop(self):
         """Ends every process of this prefix and its wineserver, no other, and
@@ -145,13 +135,31 @@ class WineSession:
     def restart(self):
         """After a host that would not stop: a clean slate for what follows."""
         self.stop()
+        self._persist()
+
+    def _persist(self):
         subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def host_died(self, host, seconds):
+        """Whether a host that a fault was to end has ended within `seconds`.
+        Wine's rpcss keeps the class object of a host that died, and
+        CoCreateInstance then fails with 0x80040154 even for a new host, until
+        the prefix's processes start afresh: so they do."""
+        try:
+            host.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return False
+        self.restart()
+        return True
 
     # Programs -------------------------------------------------------------
 
-    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None, console=False, title_log=None):
+    def run(self, exe, args, extra_env=None, cwd=None, timeout=120, progress=None, console=False, title_log=None,
+            launcher=True):
         """Runs a Windows program with the launcher, which records its full
         32-bit exit value. Returns (stdout bytes, stderr bytes, exit value).
+        launcher=False: without it, and with no second try; the exit value is
+        then the low byte that a POSIX parent sees.
 
         progress: (path, seconds) of a file that grows while the program
         makes progress, such as the host's trace; a program that has not made
@@ -172,13 +180,12 @@ class WineSession:
             os.remove(exit_file)
         options = (["--stop-on-request"] if console else []) + \
             (["--title-log", windows_path(title_log)] if title_log else [])
-        command = ["wine", self.exe("exit-code-launcher.exe")] + options + [windows_path(exit_file),
-                                                                             windows_path(exe)] + list(args)
+        command = self._launcher(exit_file, exe, args, options) if launcher else ["wine", exe, *args]
         for _ in range(2):
             terminal, stdin = pty.openpty() if console else (None, subprocess.DEVNULL)
             try:
                 with open(out_file, "wb") as out, open(err_file, "wb") as err:
-                    process = subprocess.Popen(command, env=self._environment(extra_env), cwd=cwd,
+                    process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=cwd,
                                                stdin=stdin, stdout=out, stderr=err)
                     status = _wait(process, timeout, progress)
             except subprocess.TimeoutExpired as error:
@@ -191,8 +198,10 @@ class WineSession:
             stdout, stderr = _take(out_file), _take(err_file)
             # Wine failed to start the launcher itself, which then said and
             # ran nothing: that start is tried once more.
-            if os.path.exists(exit_file) or status == 0 or stdout or stderr:
+            if not launcher or os.path.exists(exit_file) or status == 0 or stdout or stderr:
                 break
+        if not launcher:
+            return stdout, stderr, status
         try:
             value = int(_take(exit_file).decode("ascii").strip(), 16)
         except (OSError, ValueError) as error:
@@ -200,19 +209,18 @@ class WineSession:
                             f"{(stdout + stderr).decode('utf-8', 'replace').strip()}") from error
         return stdout, stderr, value
 
-    def run_host_command(self, option, extra_env=None, timeout=90):
-        """lumora-host.exe /regserver, /unregserver or /stop; returns its HRESULT."""
-        _, err, value = self.run(self.exe("lumora-host.exe"), [option], extra_env, timeout=timeout)
+    def _launcher(self, exit_file, exe, args, options=()):
+        return ["wine", self.exe("exit-code-launcher.exe"), *options, windows_path(exit_file), windows_path(exe), *args]
+
+    def run_host_command(self, option):
+        """lumora-host.exe /regserver, /unregserver or /stop, which must succeed."""
+        _, err, value = self.run(self.exe("lumora-host.exe"), [option], timeout=90)
         if value != 0:
             raise WineError(f"lumora-host.exe {option} failed with 0x{value:08X}: "
                             f"{err.decode('utf-8', 'replace').strip()}")
-        return value
 
     def register(self):
         self.run_host_command("/regserver")
-
-    def unregister(self):
-        self.run_host_command("/unregserver")
 
     def start_host(self, catalog_windows_path, stderr_path, extra_env=None, timeout=60):
         """Starts lumora-host.exe with a catalog and waits for its ready line.
@@ -228,16 +236,14 @@ class WineSession:
         exit_path = stderr_path + ".exit"
         # Through the launcher, so a host that gives up tells its whole HRESULT.
         with open(stdout_path, "wb") as out, open(stderr_path, "wb") as err:
-            process = subprocess.Popen(["wine", self.exe("exit-code-launcher.exe"), windows_path(exit_path),
-                                        windows_path(self.exe("lumora-host.exe")), catalog_windows_path],
-                                       env=self._environment(extra_env), stdin=subprocess.DEVNULL,
+            process = subprocess.Popen(self._launcher(exit_path, self.exe("lumora-host.exe"), [catalog_windows_path]),
+                                       env=dict(self.env, **(extra_env or {})), stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=err)
         host = Host(process, stderr_path)
         deadline = time.monotonic() + timeout
         while True:
-            with open(stdout_path, "rb") as handle:
-                if READY_PREFIX.encode() in handle.read():
-                    return host
+            if READY_PREFIX.encode() in pathlib.Path(stdout_path).read_bytes():
+                return host
             if process.poll() is not None:
                 try:
                     value = _take(exit_path).decode("ascii").strip()
@@ -247,9 +253,19 @@ class WineSession:
                     value = f"launcher status {process.returncode}"
                 raise WineError(f"lumora-host.exe ended ({value}) before it was ready: {host.stderr().strip()}")
             if time.monotonic() > deadline:
-                self._kill(host)
+                process.kill()
+                process.wait(timeout=30)
                 raise WineError("lumora-host.exe did not say it was ready")
             time.sleep(0.02)
+
+    @contextlib.contextmanager
+    def hosting(self, catalog_windows_path, stderr_path, extra_env=None):
+        """A hand-started host for the body of a with-statement."""
+        host = self.start_host(catalog_windows_path, stderr_path, extra_env)
+        try:
+            yield host
+        finally:
+            self.stop_host(host)
 
     def stop_host(self, host, timeout=60):
         """lumora-host.exe /stop, which returns once the host has saved and
@@ -261,18 +277,15 @@ class WineSession:
             except WineError:
                 # Now and then Wine fails to start a program at all; a host
                 # that is still there gets a second /stop.
-                if not _ended(host.process, 5):
+                try:
+                    host.process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
                     self.run_host_command("/stop")
             host.process.wait(timeout=timeout)
         except (WineError, subprocess.TimeoutExpired) as error:
             self.restart()
             host.process.wait(timeout=timeout)
             raise WineError(f"lumora-host.exe did not stop: {error}") from error
-
-    def _kill(self, host):
-        if host.process.poll() is None:
-            host.process.kill()
-            host.process.wait(timeout=30)
 
 
 def _wait(process, timeout, progress):
@@ -313,48 +326,10 @@ def remove_tree(path):
     raise WineError(f"cannot remove the old Wine prefix {path}")
 
 
-def _ended(process, seconds):
-    try:
-        process.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
 def _take(path):
     """The file's contents, after which the file is gone."""
     try:
-        with open(path, "rb") as handle:
-            return handle.read()
+        return pathlib.Path(path).read_bytes()
     finally:
         if os.path.exists(path):
             os.remove(path)
-
-
-def wait_for_trace_end(trace_path, timeout=20):
-    """A host that COM started writes the trace's last line as it ends."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.exists(trace_path):
-            with open(trace_path, encoding="utf-8", errors="replace") as handle:
-                lines = handle.read().splitlines()
-            if lines and lines[-1].startswith("references held by clients:"):
-                return True
-        time.sleep(0.1)
-    return False
-
-
-_DIR_PATH = re.compile(r"\$(LOWERCASE_DRIVE_DIR|DIR)((?:/[^\s/]*)*)")
-
-
-def adapt_paths(text, windows_dir, windows_catalog):
-    """Turns the scenario's $DIR and $CATALOG into Windows paths; a POSIX path
-    written below $DIR gets Windows separators. $LOWERCASE_DRIVE_DIR is $DIR
-    with its drive letter in lower case."""
-    text = text.replace("$CATALOG", windows_catalog)
-
-    def directory(match):
-        base = windows_dir[0].lower() + windows_dir[1:] if match.group(1) == "LOWERCASE_DRIVE_DIR" else windows_dir
-        return base + match.group(2).replace("/", "\\")
-
-    return _DIR_PATH.sub(directory, text)
