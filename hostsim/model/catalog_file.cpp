@@ -25,14 +25,6 @@ bool HasUnpairedSurrogate(const WideString& text)
     return false;
 }
 
-// The library's messages begin with "[json.exception.type_error.316] "; the
-// reader of a catalog complaint needs only what follows.
-std::string WithoutExceptionTag(const std::string& message)
-{
-    const std::size_t end = message.find("] ");
-    return (!message.empty() && message[0] == '[' && end != std::string::npos) ? message.substr(end + 2) : message;
-}
-
 }  // namespace
 
 CCatalogFile::CCatalogFile(std::filesystem::path path, JsonDocument&& document, CCatalogContent&& content)

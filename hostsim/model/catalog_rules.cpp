@@ -5,6 +5,7 @@
 #include "model/set_hierarchy.h"
 #include "platform/utf8.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -252,15 +253,9 @@ std::optional<HRESULT> ReadHresult(const Json& value)
         if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
             return std::nullopt;
         std::uint32_t bits = 0;
-        for (std::size_t i = 2; i < text.size(); ++i) {
-            const char c = text[i];
-            const int digit = (c >= '0' && c <= '9')   ? c - '0'
-                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                       : -1;
-            if (digit < 0) return std::nullopt;
-            bits = (bits << 4) | static_cast<std::uint32_t>(digit);
-        }
+        const char* end = text.data() + text.size();
+        const std::from_chars_result read = std::from_chars(text.data() + 2, end, bits, 16);
+        if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
         return static_cast<HRESULT>(bits);
     }
     const std::optional<std::int64_t> number = IntegerValue(value);

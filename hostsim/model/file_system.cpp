@@ -42,12 +42,7 @@ HRESULT HresultForOpenError(int error)
 #ifdef _WIN32
 // The ASCII of a stdio mode or a variable's name, for the wide calls that
 // take a path or a value in UTF-16.
-std::wstring Widened(const char* text)
-{
-    std::wstring wide;
-    for (const char* c = text; *c; ++c) wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return wide;
-}
+std::wstring Widened(const char* text) { return std::wstring(text, text + std::strlen(text)); }
 #endif
 
 unsigned long ProcessId()

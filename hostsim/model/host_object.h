@@ -75,21 +75,21 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
     {
-        return HostDispatchGetTypeInfoCount(Iid(), count);
+        return HostDispatchHook().GetTypeInfoCount(Iid(), count);
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
     {
-        return HostDispatchGetTypeInfo(Iid(), index, lcid, info);
+        return HostDispatchHook().GetTypeInfo(Iid(), index, lcid, info);
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
     {
-        return HostDispatchGetIDsOfNames(Iid(), names, count, lcid, ids);
+        return HostDispatchHook().GetIDsOfNames(Iid(), names, count, lcid, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argError) override
     {
-        return HostDispatchInvoke(static_cast<I*>(this), Iid(), id, lcid, flags, params, result, exception,
-                                  argError);
+        return HostDispatchHook().Invoke(static_cast<I*>(this), Iid(), id, lcid, flags, params, result, exception,
+                                         argError);
     }
 
     // Every failure of this object's operations leaves an error object.
@@ -144,43 +144,51 @@ protected:
     // Only a host that traces pays for building labels.
     std::string TraceLabelIfTraced() const { return m_state->TracingLocked() ? TraceLabel() : std::string(); }
 
-    // One getter call: traced, counted for the fault plan, then `produce`
-    // fills the cleared out-value under the lock. An Item call gives its
-    // `position`, which the trace shows, e.g. "(2)".
-    template <class T, class Produce>
-    HRESULT Serve(const char* operation, T* out, Produce&& produce,
-                  std::optional<LONG> position = std::nullopt) noexcept
+    // One call: traced, counted for the fault plan, then `body` runs under the
+    // lock, given the fault's action. A failure leaves its error object.
+    template <class Body>
+    HRESULT ServeCall(const char* operation, std::optional<LONG> position, Body&& body) noexcept
     {
         const CHostCodeScope hostCode;
         std::lock_guard<std::mutex> lock(m_state->Mutex());
         try {
             const CFaultAction fault = m_state->BeginCallLocked(TraceLabelIfTraced(), operation, position);
             if (fault.m_kind == CFaultAction::Kind::Fail) return Failed(operation, fault.m_hresult);
-            if (!out) return Failed(operation, E_POINTER);
-            *out = T{};
-            if (fault.m_kind == CFaultAction::Kind::ReturnNull) return S_OK;
-            const HRESULT hr = produce(*out);
+            const HRESULT hr = body(fault);
             return FAILED(hr) ? Failed(operation, hr) : hr;
         } catch (const std::bad_alloc&) {
             return Failed(operation, E_OUTOFMEMORY);
         }
     }
 
-    // One call that changes the host: traced, counted, then `apply` runs
-    // under the lock.
+    // One getter call: `produce` fills the cleared out-value. An Item call
+    // gives its `position`, which the trace shows, e.g. "(2)".
+    template <class T, class Produce>
+    HRESULT Serve(const char* operation, T* out, Produce&& produce,
+                  std::optional<LONG> position = std::nullopt) noexcept
+    {
+        return ServeCall(operation, position, [&](const CFaultAction& fault) -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = T{};
+            return fault.m_kind == CFaultAction::Kind::ReturnNull ? S_OK : produce(*out);
+        });
+    }
+
+    // A getter whose value is there to be read: a number, or a new object.
+    template <class T, class Read>
+    HRESULT ServeValue(const char* operation, T* out, Read&& read) noexcept
+    {
+        return Serve(operation, out, [&](T& value) {
+            value = read();
+            return S_OK;
+        });
+    }
+
+    // One call that changes the host.
     template <class Apply>
     HRESULT ServeChange(const char* operation, Apply&& apply) noexcept
     {
-        const CHostCodeScope hostCode;
-        std::lock_guard<std::mutex> lock(m_state->Mutex());
-        try {
-            const CFaultAction fault = m_state->BeginCallLocked(TraceLabelIfTraced(), operation, std::nullopt);
-            if (fault.m_kind == CFaultAction::Kind::Fail) return Failed(operation, fault.m_hresult);
-            const HRESULT hr = apply();
-            return FAILED(hr) ? Failed(operation, hr) : hr;
-        } catch (const std::bad_alloc&) {
-            return Failed(operation, E_OUTOFMEMORY);
-        }
+        return ServeCall(operation, std::nullopt, [&](const CFaultAction&) { return apply(); });
     }
 
     // The catalog this object belongs to; only objects of an active catalog

@@ -32,8 +32,6 @@ CHostState::CHostState(CForTests)
 {
 }
 
-CHostState::~CHostState() = default;
-
 HRESULT CHostState::ActivateCatalog(const std::filesystem::path& path) noexcept
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -35,7 +35,6 @@ public:
     explicit CHostState(CForTests);
     CHostState(const CHostState&) = delete;
     CHostState& operator=(const CHostState&) = delete;
-    ~CHostState();
 
     // Makes the catalog at `path` the active one, unless a catalog already is:
     // the host loads its catalog once and every later client shares it. A file

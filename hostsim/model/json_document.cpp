@@ -89,12 +89,7 @@ public:
     }
     bool parse_error(std::size_t, const std::string&, const JsonDocument::exception& error)
     {
-        // The library's messages begin with "[json.exception.parse_error.101] ";
-        // the reader of a catalog complaint needs only what follows.
-        const std::string message = error.what();
-        const std::size_t end = message.find("] ");
-        m_problem = "not valid JSON: " + (message[0] == '[' && end != std::string::npos ? message.substr(end + 2)
-                                                                                       : message);
+        m_problem = "not valid JSON: " + WithoutExceptionTag(error.what());
         return false;
     }
 
@@ -140,6 +135,12 @@ private:
 };
 
 }  // namespace
+
+std::string WithoutExceptionTag(const std::string& message)
+{
+    const std::size_t end = message.find("] ");
+    return (!message.empty() && message[0] == '[' && end != std::string::npos) ? message.substr(end + 2) : message;
+}
 
 void EmptyWithoutAllocating(JsonDocument& value) noexcept
 {
