@@ -81,46 +81,6 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
 #endif
 }
 
-}  // namespace
-
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode)
-{
-#ifdef _WIN32
-    return _wfopen(path.c_str(), Widened(mode).c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-HRESULT ReadWholeFile(const std::filesystem::path& path, std::string& contents, std::string& problem)
-{
-    contents.clear();
-    errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (!file) {
-        const int error = errno;
-        problem = error == ENOENT ? "no such file" : std::string("cannot open the file: ") + std::strerror(error);
-        return HresultForOpenError(error);
-    }
-    // One allocation for the whole file, rather than one per doubling.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        problem = std::string("cannot read the file: ") + std::strerror(error);
-        return HRESULT_FROM_WIN32(kErrorReadFault);
-    }
-    return S_OK;
-}
-
-namespace {
-
 // A standard stream's buffer that hands every byte to stdio at once, stdio's
 // own buffer being the one that makes the writes large. It remembers the
 // errno of the first write that fails; the stream then goes bad and writes
@@ -163,7 +123,12 @@ private:
 // from whoever fills it).
 class CTemporaryFile {
 public:
-    explicit CTemporaryFile(std::filesystem::path path) noexcept : m_path(std::move(path)) {}
+    explicit CTemporaryFile(std::filesystem::path path) noexcept
+        : m_path(std::move(path)), m_file(OpenFile(m_path, "wb"))
+    {
+        // Larger than stdio's default, so that a catalog goes out in few writes.
+        if (m_file) std::setvbuf(m_file, m_buffer, _IOFBF, sizeof m_buffer);
+    }
     CTemporaryFile(const CTemporaryFile&) = delete;
     CTemporaryFile& operator=(const CTemporaryFile&) = delete;
     ~CTemporaryFile()
@@ -175,13 +140,6 @@ public:
         }
     }
 
-    bool Open() noexcept
-    {
-        m_file = OpenFile(m_path, "wb");
-        // Larger than stdio's default, so that a catalog goes out in few writes.
-        if (m_file) std::setvbuf(m_file, m_buffer, _IOFBF, sizeof m_buffer);
-        return m_file != nullptr;
-    }
     bool Close() noexcept
     {
         if (!m_file) return true;
@@ -196,12 +154,48 @@ public:
 
 private:
     std::filesystem::path m_path;
-    std::FILE* m_file = nullptr;
+    std::FILE* m_file;
     bool m_renamed = false;
     char m_buffer[65536];  // stdio's, until the file is closed
 };
 
 }  // namespace
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), Widened(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+HRESULT ReadWholeFile(const std::filesystem::path& path, std::string& contents, std::string& problem)
+{
+    contents.clear();
+    errno = 0;
+    std::FILE* file = OpenFile(path, "rb");
+    if (!file) {
+        const int error = errno;
+        problem = error == ENOENT ? "no such file" : std::string("cannot open the file: ") + std::strerror(error);
+        return HresultForOpenError(error);
+    }
+    // One allocation for the whole file, rather than one per doubling.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        problem = std::string("cannot read the file: ") + std::strerror(error);
+        return HRESULT_FROM_WIN32(kErrorReadFault);
+    }
+    return S_OK;
+}
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write,
                            std::string& problem)
@@ -219,7 +213,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::functio
     name += ".saving-" + std::to_string(ProcessId()) + "-" + std::to_string(++s_saveCount);
     CTemporaryFile temporary(std::move(name));
 
-    if (!temporary.Open()) {
+    if (!temporary.File()) {
         problem = "cannot create " + PathToUtf8(temporary.Path()) + ": " + std::strerror(errno);
         return false;
     }

@@ -104,18 +104,11 @@ std::optional<LONG> CHostState::CountHookLocked(const std::string& label)
     return m_countHook(m_catalog->EditableContent(), label, ++m_countCalls[label]);
 }
 
-CCatalogContent* CHostState::EditableCatalogLocked() noexcept
-{
-    return m_catalog ? &m_catalog->EditableContent() : nullptr;
-}
-
 CFaultAction CHostState::CountCreationLocked()
 {
     if (m_ledger) m_ledger->Event(std::string("factory ") + HostOperation::kCreateInstance);
     return m_faults.CountCall(HostOperation::kCreateInstance, "factory");
 }
-
-void CHostState::AddReferenceLocked() noexcept { ++m_clientReferences; }
 
 bool CHostState::ReleaseReferenceLocked() noexcept
 {
@@ -128,8 +121,6 @@ const CApplicationRecord& CHostState::ApplicationLocked() const noexcept
 {
     return m_catalog ? m_catalog->Content().m_application : m_defaultApplication;
 }
-
-const CCatalogContent* CHostState::CatalogLocked() const noexcept { return m_catalog ? &m_catalog->Content() : nullptr; }
 
 KeywordChange CHostState::SetKeywordsLocked(std::size_t item, const WideString& keywords)
 {
