@@ -3,24 +3,6 @@
 #include "model/file_system.h"
 #include "model/host_operations.h"
 
-#include <cstdio>
-
-void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail) noexcept
-{
-    // Often called because memory ran out, so it needs none of its own.
-#ifdef _WIN32
-    try {
-        const std::string name = PathToUtf8(file);
-        std::fprintf(stderr, "lumora-host: %s: %s%s\n", name.c_str(), problem, detail);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "lumora-host: %s%s\n", problem, detail);
-    }
-#else
-    std::fprintf(stderr, "lumora-host: %s: %s%s\n", file.c_str(), problem, detail);
-#endif
-    std::fflush(stderr);
-}
-
 CHostState::CHostState(std::optional<std::filesystem::path> traceFile)
     : m_trace(std::move(traceFile)), m_defaultApplication(DefaultApplicationRecord())
 {

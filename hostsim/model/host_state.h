@@ -112,6 +112,3 @@ private:
     HostErrorInfo m_errorInfo = HostErrorInfo::Vouched;
     bool m_runnable = false;
 };
-
-// Writes one line on standard error, the host's only way to complain.
-void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail = "") noexcept;

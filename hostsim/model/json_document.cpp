@@ -20,14 +20,6 @@ JsonDocument& LastChild(JsonDocument& container) noexcept
     return container.get_ref<Object&>().back().second;
 }
 
-void RemoveLastChild(JsonDocument& container) noexcept
-{
-    if (container.is_array())
-        container.get_ref<Array&>().pop_back();
-    else
-        container.get_ref<Object&>().pop_back();
-}
-
 // Builds the document as the parser reads it. Unlike the library's own
 // builder it keeps a partly built document where the caller owns it, so a
 // syntax error or a failed allocation never leaves the library to destroy a
@@ -154,7 +146,8 @@ void EmptyWithoutAllocating(JsonDocument& value) noexcept
             container = child;
             child = &LastChild(*container);
         }
-        RemoveLastChild(*container);
+        if (container->is_array()) container->get_ref<Array&>().pop_back();
+        else container->get_ref<Object&>().pop_back();
     }
     // Null, a scalar or an empty container: nothing left that needs memory to go.
     value = nullptr;
