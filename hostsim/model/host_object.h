@@ -1,7 +1,9 @@
 // What every host object shares: IUnknown with the host's count of client
 // references, IDispatch through the dispatch hook, ISupportErrorInfo, and
 // Serve, which traces a call, applies the fault plan and sets the error
-// object of a failure before the object's own code runs.
+// object of a failure before the object's own code runs. `Self`, the host
+// object's own class, labels it through the static Self::LabelOf(state,
+// position), which the constructor can call before Self itself is made.
 #pragma once
 
 #include "model/dispatch_hook.h"
@@ -11,15 +13,26 @@
 #include "model/host_operations.h"
 #include "model/host_state.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 
-template <class I>
+template <class I, class Self>
 class CHostObject : public CHostInterfaceStub<I>, public ISupportErrorInfo {
 public:
+    // The new object holds one reference, which its creator hands to a
+    // client, and has its entry in a host under test's reference ledger.
+    // `position` names its set or item. Needs the state's lock held.
+    explicit CHostObject(std::shared_ptr<CHostState> state, std::size_t position = 0)
+        : m_state(std::move(state)), m_position(position)
+    {
+        m_state->AddReferenceLocked();
+        if (CHostLedger* ledger = m_state->LedgerLocked())
+            m_ledgerEntry = ledger->Open(TraceLabel(), static_cast<IUnknown*>(static_cast<I*>(this)));
+    }
     CHostObject(const CHostObject&) = delete;
     CHostObject& operator=(const CHostObject&) = delete;
 
@@ -103,21 +116,7 @@ public:
     }
 
 protected:
-    // The new object holds one reference, which its creator hands to a
-    // client. Needs the state's lock held.
-    explicit CHostObject(std::shared_ptr<CHostState> state) : m_state(std::move(state))
-    {
-        m_state->AddReferenceLocked();
-    }
     virtual ~CHostObject() = default;
-
-    // Gives a host under test's new object its entry in the reference
-    // ledger; each host object's constructor calls it, since only there is
-    // its label known. Needs the state's lock held.
-    void RegisterLocked()
-    {
-        if (CHostLedger* ledger = m_state->LedgerLocked()) m_ledgerEntry = ledger->Open(TraceLabel(), static_cast<IUnknown*>(static_cast<I*>(this)));
-    }
 
     // An interface this object answers beyond its host interface, IDispatch
     // and ISupportErrorInfo; null when none. Called with the state's lock held.
@@ -140,7 +139,7 @@ protected:
     static const IID& Iid() noexcept { return HostInterfaceId<I>::Get(); }
 
     // The object's label in the trace. Called with the state's lock held.
-    virtual std::string TraceLabel() const = 0;
+    std::string TraceLabel() const { return Self::LabelOf(*m_state, m_position); }
     // Only a host that traces pays for building labels.
     std::string TraceLabelIfTraced() const { return m_state->TracingLocked() ? TraceLabel() : std::string(); }
 
@@ -196,6 +195,7 @@ protected:
     const CCatalogContent& Catalog() const noexcept { return *m_state->CatalogLocked(); }
 
     std::shared_ptr<CHostState> m_state;
+    std::size_t m_position;  // the set or item this object names, by its position in the catalog
 
 private:
     // Needs the state's lock held.

@@ -2,11 +2,6 @@
 
 using namespace HostOperation;
 
-CHostApplicationObject::CHostApplicationObject(std::shared_ptr<CHostState> state) : CHostObject(std::move(state))
-{
-    RegisterLocked();
-}
-
 void* CHostApplicationObject::OtherInterfaceLocked(REFIID riid)
 {
     return riid == IID_IRunnableObject && m_state->RunnableLocked() ? static_cast<IRunnableObject*>(this) : nullptr;
@@ -63,11 +58,6 @@ HRESULT CHostApplicationObject::get_ActiveCatalog(IHostCatalog** catalog)
     });
 }
 
-CHostCatalogObject::CHostCatalogObject(std::shared_ptr<CHostState> state) : CHostObject(std::move(state))
-{
-    RegisterLocked();
-}
-
 HRESULT CHostCatalogObject::get_Index(LONG* index)
 {
     return ServeValue(kCatalogIndex, index, [&] { return Catalog().m_catalog.m_index; });
@@ -86,11 +76,6 @@ HRESULT CHostCatalogObject::get_Path(BSTR* path)
 HRESULT CHostCatalogObject::get_MediaSets(IHostMediaSets** sets)
 {
     return ServeValue(kCatalogMediaSets, sets, [&] { return new CHostMediaSetsObject(m_state); });
-}
-
-CHostMediaSetsObject::CHostMediaSetsObject(std::shared_ptr<CHostState> state) : CHostObject(std::move(state))
-{
-    RegisterLocked();
 }
 
 HRESULT CHostMediaSetsObject::get_Count(LONG* count)
@@ -115,13 +100,10 @@ HRESULT CHostMediaSetsObject::get_Item(LONG position, IHostMediaSet** set)
         position);
 }
 
-CHostMediaSetObject::CHostMediaSetObject(std::shared_ptr<CHostState> state, std::size_t set)
-    : CHostObject(std::move(state)), m_set(set)
+std::string CHostMediaSetObject::LabelOf(const CHostState& state, std::size_t set)
 {
-    RegisterLocked();
+    return "set:" + state.CatalogLocked()->m_sets[set].m_id;
 }
-
-std::string CHostMediaSetObject::TraceLabel() const { return "set:" + Record().m_id; }
 
 HRESULT CHostMediaSetObject::get_Name(BSTR* name)
 {
@@ -154,23 +136,20 @@ HRESULT CHostMediaSetObject::get_Parent(IHostMediaSet** parent)
 HRESULT CHostMediaSetObject::get_MediaItems(IHostMediaItems** items)
 {
     return ServeValue(kSetMediaItems, items, [&]() -> IHostMediaItems* {
-        return Record().m_hasItemList ? new CHostMediaItemsObject(m_state, m_set) : nullptr;
+        return Record().m_hasItemList ? new CHostMediaItemsObject(m_state, m_position) : nullptr;
     });
 }
 
-CHostMediaItemsObject::CHostMediaItemsObject(std::shared_ptr<CHostState> state, std::size_t set)
-    : CHostObject(std::move(state)), m_set(set)
+std::string CHostMediaItemsObject::LabelOf(const CHostState& state, std::size_t set)
 {
-    RegisterLocked();
+    return "items:" + state.CatalogLocked()->m_sets[set].m_id;
 }
-
-std::string CHostMediaItemsObject::TraceLabel() const { return "items:" + Catalog().m_sets[m_set].m_id; }
 
 HRESULT CHostMediaItemsObject::get_Count(LONG* count)
 {
     return ServeValue(kItemsCount, count, [&] {
         const std::optional<LONG> hooked = m_state->CountHookedLocked() ? m_state->CountHookLocked(TraceLabel()) : std::nullopt;
-        return hooked ? *hooked : static_cast<LONG>(Catalog().m_sets[m_set].m_items.size());
+        return hooked ? *hooked : static_cast<LONG>(Catalog().m_sets[m_position].m_items.size());
     });
 }
 
@@ -179,7 +158,7 @@ HRESULT CHostMediaItemsObject::get_Item(LONG position, IHostMediaItem** item)
     return Serve(
         kItemsItem, item,
         [&](IHostMediaItem*& out) {
-            const std::vector<std::size_t>& items = Catalog().m_sets[m_set].m_items;
+            const std::vector<std::size_t>& items = Catalog().m_sets[m_position].m_items;
             if (position < 1 || static_cast<std::size_t>(position) > items.size()) return E_INVALIDARG;
             out = new CHostMediaItemObject(m_state, items[static_cast<std::size_t>(position) - 1]);
             return S_OK;
@@ -187,31 +166,25 @@ HRESULT CHostMediaItemsObject::get_Item(LONG position, IHostMediaItem** item)
         position);
 }
 
-CHostMediaItemObject::CHostMediaItemObject(std::shared_ptr<CHostState> state, std::size_t item)
-    : CHostObject(std::move(state)), m_item(item)
+std::string CHostMediaItemObject::LabelOf(const CHostState& state, std::size_t item)
 {
-    RegisterLocked();
+    return "item:" + state.CatalogLocked()->m_items[item].m_label;
 }
-
-std::string CHostMediaItemObject::TraceLabel() const { return "item:" + Catalog().m_items[m_item].m_label; }
 
 HRESULT CHostMediaItemObject::get_Annotations(IHostAnnotations** annotations)
 {
-    return ServeValue(kItemAnnotations, annotations, [&] { return new CHostAnnotationsObject(m_state, m_item); });
+    return ServeValue(kItemAnnotations, annotations, [&] { return new CHostAnnotationsObject(m_state, m_position); });
 }
 
-CHostAnnotationsObject::CHostAnnotationsObject(std::shared_ptr<CHostState> state, std::size_t item)
-    : CHostObject(std::move(state)), m_item(item)
+std::string CHostAnnotationsObject::LabelOf(const CHostState& state, std::size_t item)
 {
-    RegisterLocked();
+    return "annotations:" + state.CatalogLocked()->m_items[item].m_label;
 }
-
-std::string CHostAnnotationsObject::TraceLabel() const { return "annotations:" + Catalog().m_items[m_item].m_label; }
 
 HRESULT CHostAnnotationsObject::get_Keywords(BSTR* keywords)
 {
     return Serve(kKeywordsGet, keywords,
-                 [&](BSTR& out) { return CopyHostText(Catalog().m_items[m_item].m_keywords, out); });
+                 [&](BSTR& out) { return CopyHostText(Catalog().m_items[m_position].m_keywords, out); });
 }
 
 HRESULT CHostAnnotationsObject::put_Keywords(BSTR keywords)
@@ -221,8 +194,8 @@ HRESULT CHostAnnotationsObject::put_Keywords(BSTR keywords)
         const WideString text = keywords ? WideString(keywords, SysStringLen(keywords)) : WideString();
         // Marking the catalog changed is all; it is saved when the
         // clients let go of the host, or when the host ends.
-        if (m_state->SetKeywordsLocked(m_item, text) == KeywordChange::NotStorable) return E_INVALIDARG;
-        if (CHostLedger* ledger = m_state->LedgerLocked()) ledger->RecordWrite(m_item, text);
+        if (m_state->SetKeywordsLocked(m_position, text) == KeywordChange::NotStorable) return E_INVALIDARG;
+        if (CHostLedger* ledger = m_state->LedgerLocked()) ledger->RecordWrite(m_position, text);
         return S_OK;
     });
 }

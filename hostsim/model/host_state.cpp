@@ -3,16 +3,9 @@
 #include "model/file_system.h"
 #include "model/host_operations.h"
 
-CHostState::CHostState(std::optional<std::filesystem::path> traceFile)
-    : m_trace(std::move(traceFile)), m_defaultApplication(DefaultApplicationRecord())
-{
-}
+CHostState::CHostState(std::optional<std::filesystem::path> traceFile) : m_trace(std::move(traceFile)) {}
 
-CHostState::CHostState(CForTests)
-    : m_trace(CHostTrace::CInMemory()), m_defaultApplication(DefaultApplicationRecord()),
-      m_ledger(std::make_unique<CHostLedger>())
-{
-}
+CHostState::CHostState(CForTests) : m_trace(CHostTrace::CInMemory()), m_ledger(std::make_unique<CHostLedger>()) {}
 
 HRESULT CHostState::ActivateCatalog(const std::filesystem::path& path) noexcept
 {

@@ -101,7 +101,7 @@ private:
     CHostTrace m_trace;
     std::unique_ptr<CCatalogFile> m_catalog;
     CFaultPlan m_faults;
-    CApplicationRecord m_defaultApplication;
+    CApplicationRecord m_defaultApplication = DefaultApplicationRecord();
     ULONG m_clientReferences = 0;
     bool m_shutDown = false;
     std::function<void()> m_lastReleaseHandler;

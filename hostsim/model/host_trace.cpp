@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-CHostTrace::CHostTrace(std::optional<std::filesystem::path> file) : m_file(std::move(file)) {}
-
 CHostTrace::~CHostTrace()
 {
     if (m_stream) std::fclose(m_stream);
