@@ -26,17 +26,10 @@ constexpr DWORD kErrorReadFault = 30;
 
 HRESULT HresultForOpenError(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    case ENOTDIR:
-        return HRESULT_FROM_WIN32(kErrorPathNotFound);
-    case EACCES:
-    case EPERM:
-        return HRESULT_FROM_WIN32(kErrorAccessDenied);
-    default:
-        return HRESULT_FROM_WIN32(kErrorReadFault);
-    }
+    if (error == ENOENT) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (error == ENOTDIR) return HRESULT_FROM_WIN32(kErrorPathNotFound);
+    if (error == EACCES || error == EPERM) return HRESULT_FROM_WIN32(kErrorAccessDenied);
+    return HRESULT_FROM_WIN32(kErrorReadFault);
 }
 
 #ifdef _WIN32

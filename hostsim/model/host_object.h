@@ -143,8 +143,9 @@ protected:
     // Only a host that traces pays for building labels.
     std::string TraceLabelIfTraced() const { return m_state->TracingLocked() ? TraceLabel() : std::string(); }
 
-    // One call: traced, counted for the fault plan, then `body` runs under the
-    // lock, given the fault's action. A failure leaves its error object.
+    // One call, a getter's or the one that changes the host: traced, counted
+    // for the fault plan, then `body` runs under the lock, given the fault's
+    // action. A failure leaves its error object.
     template <class Body>
     HRESULT ServeCall(const char* operation, std::optional<LONG> position, Body&& body) noexcept
     {
@@ -181,13 +182,6 @@ protected:
             value = read();
             return S_OK;
         });
-    }
-
-    // One call that changes the host.
-    template <class Apply>
-    HRESULT ServeChange(const char* operation, Apply&& apply) noexcept
-    {
-        return ServeCall(operation, std::nullopt, [&](const CFaultAction&) { return apply(); });
     }
 
     // The catalog this object belongs to; only objects of an active catalog

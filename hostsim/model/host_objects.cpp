@@ -189,7 +189,7 @@ HRESULT CHostAnnotationsObject::get_Keywords(BSTR* keywords)
 
 HRESULT CHostAnnotationsObject::put_Keywords(BSTR keywords)
 {
-    return ServeChange(kKeywordsPut, [&]() {
+    return ServeCall(kKeywordsPut, std::nullopt, [&](const CFaultAction&) {
         // The whole BSTR, by its length: embedded NULs are part of the list.
         const WideString text = keywords ? WideString(keywords, SysStringLen(keywords)) : WideString();
         // Marking the catalog changed is all; it is saved when the

@@ -27,7 +27,6 @@ public:
     }
 
 protected:
-    CSingleInterfaceUnknown() = default;
     virtual ~CSingleInterfaceUnknown() = default;
 
 private:

@@ -190,7 +190,6 @@ HRESULT ReadUnits(std::vector<CUnit>& units)
     facts.m_classDescription = description.UpToNul();
     units = {TypeLibraryUnit(facts), ClassUnit(facts)};
 
-    // Then every dual interface it declares.
     const UINT count = library.Get()->GetTypeInfoCount();
     for (UINT index = 0; index < count; ++index) {
         CCountedRef<ITypeInfo> info;
