@@ -11,26 +11,13 @@ namespace {
 
 bool HasUnpairedSurrogate(const WideString& text)
 {
+    const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = static_cast<char16_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size()) return true;
-            const char16_t next = static_cast<char16_t>(text[i + 1]);
-            if (next < 0xDC00 || next > 0xDFFF) return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && isLow(static_cast<char16_t>(text[i + 1]))) ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF) return true;
     }
     return false;
-}
-
-// The library's messages begin with "[json.exception.type_error.316] "; the
-// reader of a catalog complaint needs only what follows.
-std::string WithoutExceptionTag(const std::string& message)
-{
-    const std::size_t end = message.find("] ");
-    return (!message.empty() && message[0] == '[' && end != std::string::npos) ? message.substr(end + 2) : message;
 }
 
 }  // namespace

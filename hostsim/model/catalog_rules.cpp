@@ -5,6 +5,7 @@
 #include "model/set_hierarchy.h"
 #include "platform/utf8.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -86,12 +87,18 @@ const Json& RequireObject(const Json& value, const std::string& where)
     return value;
 }
 
-// A list that may be left out; null is not a list.
-const Json* OptionalList(const Json& document, const char* key)
+// Reads each entry of a list that may be left out (null is not a list): an
+// object, with where it stands, e.g. "sets[2]", and its position.
+template <class Read>
+void ReadEach(const Json& document, const char* key, Read&& read)
 {
     const Json* list = Find(document, key);
-    if (list && !list->is_array()) Broken(key, "must be a list");
-    return list;
+    if (!list) return;
+    if (!list->is_array()) Broken(key, "must be a list");
+    for (std::size_t position = 0; position < list->size(); ++position) {
+        const std::string where = Element(key, position);
+        read(RequireObject((*list)[position], where), where, position);
+    }
 }
 
 // Items and sets name items by the same JSON value: 2 and "2" are different ids.
@@ -136,11 +143,7 @@ CCatalogRecord ReadCatalog(const Json& document, const std::filesystem::path& op
 
 void ReadItems(const Json& document, CCatalogContent& content, std::map<std::string, std::size_t>& byKey)
 {
-    const Json* list = OptionalList(document, "items");
-    if (!list) return;
-    for (std::size_t position = 0; position < list->size(); ++position) {
-        const std::string where = Element("items", position);
-        const Json& entry = RequireObject((*list)[position], where);
+    ReadEach(document, "items", [&](const Json& entry, const std::string& where, std::size_t position) {
         const Json* id = Find(entry, "id");
         if (!id || !(id->is_string() || id->is_number_integer()))
             Broken(Field(where, "id"), "is required and must be an integer or a string");
@@ -150,7 +153,7 @@ void ReadItems(const Json& document, CCatalogContent& content, std::map<std::str
         if (!byKey.emplace(ItemKey(*id), position).second)
             Broken(Field(where, "id"), "the id " + id->dump() + " is used by another item");
         content.m_items.push_back(std::move(item));
-    }
+    });
 }
 
 VARIANT_BOOL ReadSkipped(const Json& entry, const std::string& where)
@@ -195,14 +198,10 @@ void ReadItemList(const Json& entry, const std::string& where, const std::map<st
 
 void ReadSets(const Json& document, const std::map<std::string, std::size_t>& itemsByKey, CCatalogContent& content)
 {
-    const Json* list = OptionalList(document, "sets");
-    if (!list) return;
     std::map<std::string, std::size_t> byId;
     std::vector<std::optional<std::string>> parentIds;
     std::vector<bool> levelGiven;
-    for (std::size_t position = 0; position < list->size(); ++position) {
-        const std::string where = Element("sets", position);
-        const Json& entry = RequireObject((*list)[position], where);
+    ReadEach(document, "sets", [&](const Json& entry, const std::string& where, std::size_t position) {
         CMediaSetRecord set;
         const Json* index = Find(entry, "index");
         if (!index) Broken(Field(where, "index"), "is required");
@@ -226,7 +225,7 @@ void ReadSets(const Json& document, const std::map<std::string, std::size_t>& it
         ReadItemList(entry, where, itemsByKey, set);
         set.m_hidden = ReadFlag(entry, "hidden", where);
         content.m_sets.push_back(std::move(set));
-    }
+    });
 
     std::vector<std::optional<std::size_t>> parents(content.m_sets.size());
     for (std::size_t position = 0; position < content.m_sets.size(); ++position) {
@@ -252,15 +251,9 @@ std::optional<HRESULT> ReadHresult(const Json& value)
         if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
             return std::nullopt;
         std::uint32_t bits = 0;
-        for (std::size_t i = 2; i < text.size(); ++i) {
-            const char c = text[i];
-            const int digit = (c >= '0' && c <= '9')   ? c - '0'
-                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                       : -1;
-            if (digit < 0) return std::nullopt;
-            bits = (bits << 4) | static_cast<std::uint32_t>(digit);
-        }
+        const char* end = text.data() + text.size();
+        const std::from_chars_result read = std::from_chars(text.data() + 2, end, bits, 16);
+        if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
         return static_cast<HRESULT>(bits);
     }
     const std::optional<std::int64_t> number = IntegerValue(value);
@@ -280,11 +273,7 @@ StopRequest ReadStopRequest(const Json& value, const std::string& where)
 
 void ReadFaults(const Json& document, CCatalogContent& content)
 {
-    const Json* list = OptionalList(document, "faults");
-    if (!list) return;
-    for (std::size_t position = 0; position < list->size(); ++position) {
-        const std::string where = Element("faults", position);
-        const Json& entry = RequireObject((*list)[position], where);
+    ReadEach(document, "faults", [&](const Json& entry, const std::string& where, std::size_t) {
         CFaultRule rule;
         const Json* call = Find(entry, "call");
         if (!call || !call->is_string()) Broken(Field(where, "call"), "is required and must be a string");
@@ -330,7 +319,7 @@ void ReadFaults(const Json& document, CCatalogContent& content)
                 Broken(where, "another fault already takes call " + std::to_string(rule.m_nth) + " of " +
                                   rule.m_operation);
         content.m_faults.push_back(std::move(rule));
-    }
+    });
 }
 
 }  // namespace

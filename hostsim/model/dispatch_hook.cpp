@@ -4,33 +4,22 @@
 
 namespace {
 
-std::atomic<CHostDispatchHook*> g_hook{nullptr};
+class CNoDispatch final : public CHostDispatchHook {
+public:
+    HRESULT GetTypeInfoCount(REFIID, UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(REFIID, UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(IDispatch*, REFIID, DISPID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+};
+
+CNoDispatch g_noDispatch;
+std::atomic<CHostDispatchHook*> g_hook{&g_noDispatch};
 
 }  // namespace
 
-void SetHostDispatchHook(CHostDispatchHook* hook) noexcept { g_hook.store(hook); }
+void SetHostDispatchHook(CHostDispatchHook* hook) noexcept { g_hook.store(hook ? hook : &g_noDispatch); }
 
-HRESULT HostDispatchGetTypeInfoCount(REFIID iid, UINT* count)
-{
-    CHostDispatchHook* hook = g_hook.load();
-    return hook ? hook->GetTypeInfoCount(iid, count) : E_NOTIMPL;
-}
-
-HRESULT HostDispatchGetTypeInfo(REFIID iid, UINT index, LCID lcid, ITypeInfo** info)
-{
-    CHostDispatchHook* hook = g_hook.load();
-    return hook ? hook->GetTypeInfo(iid, index, lcid, info) : E_NOTIMPL;
-}
-
-HRESULT HostDispatchGetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids)
-{
-    CHostDispatchHook* hook = g_hook.load();
-    return hook ? hook->GetIDsOfNames(iid, names, count, lcid, ids) : E_NOTIMPL;
-}
-
-HRESULT HostDispatchInvoke(IDispatch* self, REFIID iid, DISPID id, LCID lcid, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, EXCEPINFO* exception, UINT* argError)
-{
-    CHostDispatchHook* hook = g_hook.load();
-    return hook ? hook->Invoke(self, iid, id, lcid, flags, params, result, exception, argError) : E_NOTIMPL;
-}
+CHostDispatchHook& HostDispatchHook() noexcept { return *g_hook.load(); }

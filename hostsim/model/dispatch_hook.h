@@ -1,10 +1,6 @@
 // The IDispatch half of every host object. Nothing in process dispatches by
-// name, so without a hook these calls answer E_NOTIMPL.
-//
-// HOOK FOR THE WINDOWS SERVER: a LocalServer with a type library installs a
-// CHostDispatchHook at start-up (SetHostDispatchHook) and answers these calls
-// from the type information of the interface `iid`, e.g. with
-// ITypeInfo::GetIDsOfNames and ITypeInfo::Invoke on `self`.
+// name, so without a hook these calls answer E_NOTIMPL; lumora-host.exe
+// installs one that answers from the type information of the interface `iid`.
 #pragma once
 
 #include "platform/com.h"
@@ -26,9 +22,6 @@ protected:
 void SetHostDispatchHook(CHostDispatchHook* hook) noexcept;
 
 // What every host object's IDispatch methods forward to, with the IID of the
-// host interface the object implements.
-HRESULT HostDispatchGetTypeInfoCount(REFIID iid, UINT* count);
-HRESULT HostDispatchGetTypeInfo(REFIID iid, UINT index, LCID lcid, ITypeInfo** info);
-HRESULT HostDispatchGetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids);
-HRESULT HostDispatchInvoke(IDispatch* self, REFIID iid, DISPID id, LCID lcid, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, EXCEPINFO* exception, UINT* argError);
+// host interface the object implements: the installed hook, or one that
+// answers E_NOTIMPL.
+CHostDispatchHook& HostDispatchHook() noexcept;

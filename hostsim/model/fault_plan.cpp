@@ -12,16 +12,12 @@ CFaultPlan::CFaultPlan(const std::vector<CFaultRule>& rules)
 
 CFaultAction CFaultPlan::ActionOf(const CFaultRule& rule)
 {
-    CFaultAction action;
-    action.m_kind = rule.m_endsHost                   ? CFaultAction::Kind::EndHost
-                    : rule.m_returnsNull              ? CFaultAction::Kind::ReturnNull
-                    : rule.m_stop != StopRequest::None ? CFaultAction::Kind::Stop
-                    : rule.m_holdMilliseconds > 0     ? CFaultAction::Kind::Hold
-                                                      : CFaultAction::Kind::Fail;
-    action.m_hresult = action.m_kind == CFaultAction::Kind::Fail ? rule.m_hresult : S_OK;
-    action.m_stop = rule.m_stop;
-    action.m_holdMilliseconds = rule.m_holdMilliseconds;
-    return action;
+    const CFaultAction::Kind kind = rule.m_endsHost                   ? CFaultAction::Kind::EndHost
+                                    : rule.m_returnsNull              ? CFaultAction::Kind::ReturnNull
+                                    : rule.m_stop != StopRequest::None ? CFaultAction::Kind::Stop
+                                    : rule.m_holdMilliseconds > 0     ? CFaultAction::Kind::Hold
+                                                                      : CFaultAction::Kind::Fail;
+    return {kind, kind == CFaultAction::Kind::Fail ? rule.m_hresult : S_OK, rule.m_stop, rule.m_holdMilliseconds};
 }
 
 CFaultAction CFaultPlan::Take(const CFaultAction& action)

@@ -26,28 +26,16 @@ constexpr DWORD kErrorReadFault = 30;
 
 HRESULT HresultForOpenError(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    case ENOTDIR:
-        return HRESULT_FROM_WIN32(kErrorPathNotFound);
-    case EACCES:
-    case EPERM:
-        return HRESULT_FROM_WIN32(kErrorAccessDenied);
-    default:
-        return HRESULT_FROM_WIN32(kErrorReadFault);
-    }
+    if (error == ENOENT) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (error == ENOTDIR) return HRESULT_FROM_WIN32(kErrorPathNotFound);
+    if (error == EACCES || error == EPERM) return HRESULT_FROM_WIN32(kErrorAccessDenied);
+    return HRESULT_FROM_WIN32(kErrorReadFault);
 }
 
 #ifdef _WIN32
 // The ASCII of a stdio mode or a variable's name, for the wide calls that
 // take a path or a value in UTF-16.
-std::wstring Widened(const char* text)
-{
-    std::wstring wide;
-    for (const char* c = text; *c; ++c) wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return wide;
-}
+std::wstring Widened(const char* text) { return std::wstring(text, text + std::strlen(text)); }
 #endif
 
 unsigned long ProcessId()
@@ -85,46 +73,6 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
     return false;
 #endif
 }
-
-}  // namespace
-
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode)
-{
-#ifdef _WIN32
-    return _wfopen(path.c_str(), Widened(mode).c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-HRESULT ReadWholeFile(const std::filesystem::path& path, std::string& contents, std::string& problem)
-{
-    contents.clear();
-    errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (!file) {
-        const int error = errno;
-        problem = error == ENOENT ? "no such file" : std::string("cannot open the file: ") + std::strerror(error);
-        return HresultForOpenError(error);
-    }
-    // One allocation for the whole file, rather than one per doubling.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        problem = std::string("cannot read the file: ") + std::strerror(error);
-        return HRESULT_FROM_WIN32(kErrorReadFault);
-    }
-    return S_OK;
-}
-
-namespace {
 
 // A standard stream's buffer that hands every byte to stdio at once, stdio's
 // own buffer being the one that makes the writes large. It remembers the
@@ -168,7 +116,12 @@ private:
 // from whoever fills it).
 class CTemporaryFile {
 public:
-    explicit CTemporaryFile(std::filesystem::path path) noexcept : m_path(std::move(path)) {}
+    explicit CTemporaryFile(std::filesystem::path path) noexcept
+        : m_path(std::move(path)), m_file(OpenFile(m_path, "wb"))
+    {
+        // Larger than stdio's default, so that a catalog goes out in few writes.
+        if (m_file) std::setvbuf(m_file, m_buffer, _IOFBF, sizeof m_buffer);
+    }
     CTemporaryFile(const CTemporaryFile&) = delete;
     CTemporaryFile& operator=(const CTemporaryFile&) = delete;
     ~CTemporaryFile()
@@ -180,13 +133,6 @@ public:
         }
     }
 
-    bool Open() noexcept
-    {
-        m_file = OpenFile(m_path, "wb");
-        // Larger than stdio's default, so that a catalog goes out in few writes.
-        if (m_file) std::setvbuf(m_file, m_buffer, _IOFBF, sizeof m_buffer);
-        return m_file != nullptr;
-    }
     bool Close() noexcept
     {
         if (!m_file) return true;
@@ -201,12 +147,48 @@ public:
 
 private:
     std::filesystem::path m_path;
-    std::FILE* m_file = nullptr;
+    std::FILE* m_file;
     bool m_renamed = false;
     char m_buffer[65536];  // stdio's, until the file is closed
 };
 
 }  // namespace
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), Widened(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+HRESULT ReadWholeFile(const std::filesystem::path& path, std::string& contents, std::string& problem)
+{
+    contents.clear();
+    errno = 0;
+    std::FILE* file = OpenFile(path, "rb");
+    if (!file) {
+        const int error = errno;
+        problem = error == ENOENT ? "no such file" : std::string("cannot open the file: ") + std::strerror(error);
+        return HresultForOpenError(error);
+    }
+    // One allocation for the whole file, rather than one per doubling.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        problem = std::string("cannot read the file: ") + std::strerror(error);
+        return HRESULT_FROM_WIN32(kErrorReadFault);
+    }
+    return S_OK;
+}
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write,
                            std::string& problem)
@@ -224,7 +206,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::functio
     name += ".saving-" + std::to_string(ProcessId()) + "-" + std::to_string(++s_saveCount);
     CTemporaryFile temporary(std::move(name));
 
-    if (!temporary.Open()) {
+    if (!temporary.File()) {
         problem = "cannot create " + PathToUtf8(temporary.Path()) + ": " + std::strerror(errno);
         return false;
     }
@@ -287,4 +269,20 @@ std::string PathToUtf8(const std::filesystem::path& path)
 #else
     return path.string();
 #endif
+}
+
+void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail) noexcept
+{
+    // Often called because memory ran out, so it needs none of its own.
+#ifdef _WIN32
+    try {
+        const std::string name = PathToUtf8(file);
+        std::fprintf(stderr, "lumora-host: %s: %s%s\n", name.c_str(), problem, detail);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "lumora-host: %s%s\n", problem, detail);
+    }
+#else
+    std::fprintf(stderr, "lumora-host: %s: %s%s\n", file.c_str(), problem, detail);
+#endif
+    std::fflush(stderr);
 }

@@ -40,5 +40,8 @@ std::optional<std::filesystem::path> PathFromEnvironment(const char* name);
 // The path made absolute against the current folder and otherwise unchanged.
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
+// Writes one line on standard error, the host's only way to complain.
+void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail = "") noexcept;
+
 WideString PathToWide(const std::filesystem::path& path);
 std::string PathToUtf8(const std::filesystem::path& path);

@@ -8,27 +8,6 @@ CHostClassFactory::CHostClassFactory(std::shared_ptr<CHostState> state, CPrepare
 {
 }
 
-HRESULT CHostClassFactory::QueryInterface(REFIID riid, void** object)
-{
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CHostClassFactory::AddRef() { return ++m_references; }
-
-ULONG CHostClassFactory::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT CHostClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object)
 {
     const CHostCodeScope hostCode;

@@ -1,34 +1,16 @@
 #include "model/host_error_info.h"
 
-#include <atomic>
+#include "model/single_interface_unknown.h"
+
 #include <cstdio>
 #include <new>
 
 namespace {
 
-class CHostErrorInfo final : public IErrorInfo {
+class CHostErrorInfo final : public CSingleInterfaceUnknown<IErrorInfo, IID_IErrorInfo> {
 public:
     CHostErrorInfo(REFIID iid, const char* operation, HRESULT hr) noexcept : m_iid(iid), m_operation(operation), m_hresult(hr)
     {
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-            *object = static_cast<IErrorInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override
@@ -70,7 +52,7 @@ public:
     }
 
 private:
-    ~CHostErrorInfo() = default;
+    ~CHostErrorInfo() override = default;
 
     static HRESULT Copy(const OLECHAR* text, BSTR* out)
     {
@@ -82,7 +64,6 @@ private:
     IID m_iid;
     const char* m_operation;  // one of the host's operation names, never freed
     HRESULT m_hresult;
-    std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // What every host object shares: IUnknown with the host's count of client
 // references, IDispatch through the dispatch hook, ISupportErrorInfo, and
 // Serve, which traces a call, applies the fault plan and sets the error
-// object of a failure before the object's own code runs.
+// object of a failure before the object's own code runs. `Self`, the host
+// object's own class, labels it through the static Self::LabelOf(state,
+// position), which the constructor can call before Self itself is made.
 #pragma once
 
 #include "model/dispatch_hook.h"
@@ -11,15 +13,26 @@
 #include "model/host_operations.h"
 #include "model/host_state.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 
-template <class I>
+template <class I, class Self>
 class CHostObject : public CHostInterfaceStub<I>, public ISupportErrorInfo {
 public:
+    // The new object holds one reference, which its creator hands to a
+    // client, and has its entry in a host under test's reference ledger.
+    // `position` names its set or item. Needs the state's lock held.
+    explicit CHostObject(std::shared_ptr<CHostState> state, std::size_t position = 0)
+        : m_state(std::move(state)), m_position(position)
+    {
+        m_state->AddReferenceLocked();
+        if (CHostLedger* ledger = m_state->LedgerLocked())
+            m_ledgerEntry = ledger->Open(TraceLabel(), static_cast<IUnknown*>(static_cast<I*>(this)));
+    }
     CHostObject(const CHostObject&) = delete;
     CHostObject& operator=(const CHostObject&) = delete;
 
@@ -75,21 +88,21 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
     {
-        return HostDispatchGetTypeInfoCount(Iid(), count);
+        return HostDispatchHook().GetTypeInfoCount(Iid(), count);
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
     {
-        return HostDispatchGetTypeInfo(Iid(), index, lcid, info);
+        return HostDispatchHook().GetTypeInfo(Iid(), index, lcid, info);
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
     {
-        return HostDispatchGetIDsOfNames(Iid(), names, count, lcid, ids);
+        return HostDispatchHook().GetIDsOfNames(Iid(), names, count, lcid, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argError) override
     {
-        return HostDispatchInvoke(static_cast<I*>(this), Iid(), id, lcid, flags, params, result, exception,
-                                  argError);
+        return HostDispatchHook().Invoke(static_cast<I*>(this), Iid(), id, lcid, flags, params, result, exception,
+                                         argError);
     }
 
     // Every failure of this object's operations leaves an error object.
@@ -103,21 +116,7 @@ public:
     }
 
 protected:
-    // The new object holds one reference, which its creator hands to a
-    // client. Needs the state's lock held.
-    explicit CHostObject(std::shared_ptr<CHostState> state) : m_state(std::move(state))
-    {
-        m_state->AddReferenceLocked();
-    }
     virtual ~CHostObject() = default;
-
-    // Gives a host under test's new object its entry in the reference
-    // ledger; each host object's constructor calls it, since only there is
-    // its label known. Needs the state's lock held.
-    void RegisterLocked()
-    {
-        if (CHostLedger* ledger = m_state->LedgerLocked()) m_ledgerEntry = ledger->Open(TraceLabel(), static_cast<IUnknown*>(static_cast<I*>(this)));
-    }
 
     // An interface this object answers beyond its host interface, IDispatch
     // and ISupportErrorInfo; null when none. Called with the state's lock held.
@@ -140,47 +139,49 @@ protected:
     static const IID& Iid() noexcept { return HostInterfaceId<I>::Get(); }
 
     // The object's label in the trace. Called with the state's lock held.
-    virtual std::string TraceLabel() const = 0;
+    std::string TraceLabel() const { return Self::LabelOf(*m_state, m_position); }
     // Only a host that traces pays for building labels.
     std::string TraceLabelIfTraced() const { return m_state->TracingLocked() ? TraceLabel() : std::string(); }
 
-    // One getter call: traced, counted for the fault plan, then `produce`
-    // fills the cleared out-value under the lock. An Item call gives its
-    // `position`, which the trace shows, e.g. "(2)".
-    template <class T, class Produce>
-    HRESULT Serve(const char* operation, T* out, Produce&& produce,
-                  std::optional<LONG> position = std::nullopt) noexcept
+    // One call, a getter's or the one that changes the host: traced, counted
+    // for the fault plan, then `body` runs under the lock, given the fault's
+    // action. A failure leaves its error object.
+    template <class Body>
+    HRESULT ServeCall(const char* operation, std::optional<LONG> position, Body&& body) noexcept
     {
         const CHostCodeScope hostCode;
         std::lock_guard<std::mutex> lock(m_state->Mutex());
         try {
             const CFaultAction fault = m_state->BeginCallLocked(TraceLabelIfTraced(), operation, position);
             if (fault.m_kind == CFaultAction::Kind::Fail) return Failed(operation, fault.m_hresult);
-            if (!out) return Failed(operation, E_POINTER);
-            *out = T{};
-            if (fault.m_kind == CFaultAction::Kind::ReturnNull) return S_OK;
-            const HRESULT hr = produce(*out);
+            const HRESULT hr = body(fault);
             return FAILED(hr) ? Failed(operation, hr) : hr;
         } catch (const std::bad_alloc&) {
             return Failed(operation, E_OUTOFMEMORY);
         }
     }
 
-    // One call that changes the host: traced, counted, then `apply` runs
-    // under the lock.
-    template <class Apply>
-    HRESULT ServeChange(const char* operation, Apply&& apply) noexcept
+    // One getter call: `produce` fills the cleared out-value. An Item call
+    // gives its `position`, which the trace shows, e.g. "(2)".
+    template <class T, class Produce>
+    HRESULT Serve(const char* operation, T* out, Produce&& produce,
+                  std::optional<LONG> position = std::nullopt) noexcept
     {
-        const CHostCodeScope hostCode;
-        std::lock_guard<std::mutex> lock(m_state->Mutex());
-        try {
-            const CFaultAction fault = m_state->BeginCallLocked(TraceLabelIfTraced(), operation, std::nullopt);
-            if (fault.m_kind == CFaultAction::Kind::Fail) return Failed(operation, fault.m_hresult);
-            const HRESULT hr = apply();
-            return FAILED(hr) ? Failed(operation, hr) : hr;
-        } catch (const std::bad_alloc&) {
-            return Failed(operation, E_OUTOFMEMORY);
-        }
+        return ServeCall(operation, position, [&](const CFaultAction& fault) -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = T{};
+            return fault.m_kind == CFaultAction::Kind::ReturnNull ? S_OK : produce(*out);
+        });
+    }
+
+    // A getter whose value is there to be read: a number, or a new object.
+    template <class T, class Read>
+    HRESULT ServeValue(const char* operation, T* out, Read&& read) noexcept
+    {
+        return Serve(operation, out, [&](T& value) {
+            value = read();
+            return S_OK;
+        });
     }
 
     // The catalog this object belongs to; only objects of an active catalog
@@ -188,6 +189,7 @@ protected:
     const CCatalogContent& Catalog() const noexcept { return *m_state->CatalogLocked(); }
 
     std::shared_ptr<CHostState> m_state;
+    std::size_t m_position;  // the set or item this object names, by its position in the catalog
 
 private:
     // Needs the state's lock held.

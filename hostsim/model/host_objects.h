@@ -6,13 +6,13 @@
 
 #include "model/host_object.h"
 
-#include <cstddef>
-
 // The application answers IRunnableObject only on a host under test that is
 // made runnable, so that a client's OleRun can be seen to reach it.
-class CHostApplicationObject final : public CHostObject<IHostApplication>, public IRunnableObject {
+class CHostApplicationObject final : public CHostObject<IHostApplication, CHostApplicationObject>,
+                                     public IRunnableObject {
 public:
-    explicit CHostApplicationObject(std::shared_ptr<CHostState> state);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState&, std::size_t) { return "app"; }
 
     // One IUnknown for both bases.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
@@ -38,38 +38,34 @@ public:
     HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return S_OK; }
 
 private:
-    std::string TraceLabel() const override { return "app"; }
     void* OtherInterfaceLocked(REFIID riid) override;
 };
 
-class CHostCatalogObject final : public CHostObject<IHostCatalog> {
+class CHostCatalogObject final : public CHostObject<IHostCatalog, CHostCatalogObject> {
 public:
-    explicit CHostCatalogObject(std::shared_ptr<CHostState> state);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState&, std::size_t) { return "catalog"; }
 
     HRESULT STDMETHODCALLTYPE get_Index(LONG* index) override;
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override;
     HRESULT STDMETHODCALLTYPE get_Path(BSTR* path) override;
     HRESULT STDMETHODCALLTYPE get_MediaSets(IHostMediaSets** sets) override;
-
-private:
-    std::string TraceLabel() const override { return "catalog"; }
 };
 
 // The catalog's list of sets that are not hidden, in file order.
-class CHostMediaSetsObject final : public CHostObject<IHostMediaSets> {
+class CHostMediaSetsObject final : public CHostObject<IHostMediaSets, CHostMediaSetsObject> {
 public:
-    explicit CHostMediaSetsObject(std::shared_ptr<CHostState> state);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState&, std::size_t) { return "sets"; }
 
     HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override;
     HRESULT STDMETHODCALLTYPE get_Item(LONG position, IHostMediaSet** set) override;
-
-private:
-    std::string TraceLabel() const override { return "sets"; }
 };
 
-class CHostMediaSetObject final : public CHostObject<IHostMediaSet> {
+class CHostMediaSetObject final : public CHostObject<IHostMediaSet, CHostMediaSetObject> {
 public:
-    CHostMediaSetObject(std::shared_ptr<CHostState> state, std::size_t set);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState& state, std::size_t set);
 
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override;
     HRESULT STDMETHODCALLTYPE get_Index(LONG* index) override;
@@ -79,48 +75,33 @@ public:
     HRESULT STDMETHODCALLTYPE get_MediaItems(IHostMediaItems** items) override;
 
 private:
-    std::string TraceLabel() const override;
-    const CMediaSetRecord& Record() const noexcept { return Catalog().m_sets[m_set]; }
-
-    std::size_t m_set;
+    const CMediaSetRecord& Record() const noexcept { return Catalog().m_sets[m_position]; }
 };
 
 // The media items of one set, in the order the set lists them.
-class CHostMediaItemsObject final : public CHostObject<IHostMediaItems> {
+class CHostMediaItemsObject final : public CHostObject<IHostMediaItems, CHostMediaItemsObject> {
 public:
-    CHostMediaItemsObject(std::shared_ptr<CHostState> state, std::size_t set);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState& state, std::size_t set);
 
     HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override;
     HRESULT STDMETHODCALLTYPE get_Item(LONG position, IHostMediaItem** item) override;
-
-private:
-    std::string TraceLabel() const override;
-
-    std::size_t m_set;
 };
 
-class CHostMediaItemObject final : public CHostObject<IHostMediaItem> {
+class CHostMediaItemObject final : public CHostObject<IHostMediaItem, CHostMediaItemObject> {
 public:
-    CHostMediaItemObject(std::shared_ptr<CHostState> state, std::size_t item);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState& state, std::size_t item);
 
     HRESULT STDMETHODCALLTYPE get_Annotations(IHostAnnotations** annotations) override;
-
-private:
-    std::string TraceLabel() const override;
-
-    std::size_t m_item;
 };
 
 // An item's keyword list: the only thing a client can change in a catalog.
-class CHostAnnotationsObject final : public CHostObject<IHostAnnotations> {
+class CHostAnnotationsObject final : public CHostObject<IHostAnnotations, CHostAnnotationsObject> {
 public:
-    CHostAnnotationsObject(std::shared_ptr<CHostState> state, std::size_t item);
+    using CHostObject::CHostObject;
+    static std::string LabelOf(const CHostState& state, std::size_t item);
 
     HRESULT STDMETHODCALLTYPE get_Keywords(BSTR* keywords) override;
     HRESULT STDMETHODCALLTYPE put_Keywords(BSTR keywords) override;
-
-private:
-    std::string TraceLabel() const override;
-
-    std::size_t m_item;
 };

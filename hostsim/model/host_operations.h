@@ -33,4 +33,9 @@ inline constexpr CHostOperationInfo kHostOperations[] = {
 };
 
 // The operation of that name, or null when the host has none.
-const CHostOperationInfo* FindHostOperation(std::string_view name);
+inline const CHostOperationInfo* FindHostOperation(std::string_view name)
+{
+    for (const CHostOperationInfo& operation : kHostOperations)
+        if (name == operation.m_name) return &operation;
+    return nullptr;
+}

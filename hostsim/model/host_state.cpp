@@ -3,36 +3,9 @@
 #include "model/file_system.h"
 #include "model/host_operations.h"
 
-#include <cstdio>
+CHostState::CHostState(std::optional<std::filesystem::path> traceFile) : m_trace(std::move(traceFile)) {}
 
-void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail) noexcept
-{
-    // Often called because memory ran out, so it needs none of its own.
-#ifdef _WIN32
-    try {
-        const std::string name = PathToUtf8(file);
-        std::fprintf(stderr, "lumora-host: %s: %s%s\n", name.c_str(), problem, detail);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "lumora-host: %s%s\n", problem, detail);
-    }
-#else
-    std::fprintf(stderr, "lumora-host: %s: %s%s\n", file.c_str(), problem, detail);
-#endif
-    std::fflush(stderr);
-}
-
-CHostState::CHostState(std::optional<std::filesystem::path> traceFile)
-    : m_trace(std::move(traceFile)), m_defaultApplication(DefaultApplicationRecord())
-{
-}
-
-CHostState::CHostState(CForTests)
-    : m_trace(CHostTrace::CInMemory()), m_defaultApplication(DefaultApplicationRecord()),
-      m_ledger(std::make_unique<CHostLedger>())
-{
-}
-
-CHostState::~CHostState() = default;
+CHostState::CHostState(CForTests) : m_trace(CHostTrace::CInMemory()), m_ledger(std::make_unique<CHostLedger>()) {}
 
 HRESULT CHostState::ActivateCatalog(const std::filesystem::path& path) noexcept
 {
@@ -106,18 +79,11 @@ std::optional<LONG> CHostState::CountHookLocked(const std::string& label)
     return m_countHook(m_catalog->EditableContent(), label, ++m_countCalls[label]);
 }
 
-CCatalogContent* CHostState::EditableCatalogLocked() noexcept
-{
-    return m_catalog ? &m_catalog->EditableContent() : nullptr;
-}
-
 CFaultAction CHostState::CountCreationLocked()
 {
     if (m_ledger) m_ledger->Event(std::string("factory ") + HostOperation::kCreateInstance);
     return m_faults.CountCall(HostOperation::kCreateInstance, "factory");
 }
-
-void CHostState::AddReferenceLocked() noexcept { ++m_clientReferences; }
 
 bool CHostState::ReleaseReferenceLocked() noexcept
 {
@@ -130,8 +96,6 @@ const CApplicationRecord& CHostState::ApplicationLocked() const noexcept
 {
     return m_catalog ? m_catalog->Content().m_application : m_defaultApplication;
 }
-
-const CCatalogContent* CHostState::CatalogLocked() const noexcept { return m_catalog ? &m_catalog->Content() : nullptr; }
 
 KeywordChange CHostState::SetKeywordsLocked(std::size_t item, const WideString& keywords)
 {

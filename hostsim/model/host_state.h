@@ -33,9 +33,6 @@ public:
     // ledger records every object it hands out.
     struct CForTests {};
     explicit CHostState(CForTests);
-    CHostState(const CHostState&) = delete;
-    CHostState& operator=(const CHostState&) = delete;
-    ~CHostState();
 
     // Makes the catalog at `path` the active one, unless a catalog already is:
     // the host loads its catalog once and every later client shares it. A file
@@ -62,12 +59,12 @@ public:
     bool TracingLocked() const noexcept { return m_trace.IsOn(); }
     // Counts one creation of the application object (not traced).
     CFaultAction CountCreationLocked();
-    void AddReferenceLocked() noexcept;
+    void AddReferenceLocked() noexcept { ++m_clientReferences; }
     // True when that was the clients' last reference; a changed catalog has
     // then been saved, and the caller owes a NotifyLastRelease once unlocked.
     bool ReleaseReferenceLocked() noexcept;
     const CApplicationRecord& ApplicationLocked() const noexcept;
-    const CCatalogContent* CatalogLocked() const noexcept;
+    const CCatalogContent* CatalogLocked() const noexcept { return m_catalog ? &m_catalog->Content() : nullptr; }
     KeywordChange SetKeywordsLocked(std::size_t item, const WideString& keywords);
 
     void NotifyLastRelease() noexcept;
@@ -77,7 +74,7 @@ public:
     const std::vector<std::string>& TraceLinesLocked() const noexcept { return m_trace.Lines(); }
     void ClearTraceLocked() { m_trace.Clear(); }
     // The active catalog, for a test to change between or during calls.
-    CCatalogContent* EditableCatalogLocked() noexcept;
+    CCatalogContent* EditableCatalogLocked() noexcept { return m_catalog ? &m_catalog->EditableContent() : nullptr; }
     void CloseCatalogLocked() noexcept { m_catalog.reset(); }
     // The rule counts calls from now on.
     void AddFaultLocked(const CFaultRule& rule) { m_faults.Add(rule, true); }
@@ -104,7 +101,7 @@ private:
     CHostTrace m_trace;
     std::unique_ptr<CCatalogFile> m_catalog;
     CFaultPlan m_faults;
-    CApplicationRecord m_defaultApplication;
+    CApplicationRecord m_defaultApplication = DefaultApplicationRecord();
     ULONG m_clientReferences = 0;
     bool m_shutDown = false;
     std::function<void()> m_lastReleaseHandler;
@@ -115,6 +112,3 @@ private:
     HostErrorInfo m_errorInfo = HostErrorInfo::Vouched;
     bool m_runnable = false;
 };
-
-// Writes one line on standard error, the host's only way to complain.
-void ReportHostProblem(const std::filesystem::path& file, const char* problem, const char* detail = "") noexcept;

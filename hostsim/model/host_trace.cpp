@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-CHostTrace::CHostTrace(std::optional<std::filesystem::path> file) : m_file(std::move(file)) {}
-
 CHostTrace::~CHostTrace()
 {
     if (m_stream) std::fclose(m_stream);
@@ -39,9 +37,7 @@ void CHostTrace::WriteLine(const std::string& line)
         m_stream = OpenFile(*m_file, "ab");
         if (!m_stream) {
             m_broken = true;
-            std::fprintf(stderr, "lumora-host: %s: cannot open the trace file: %s\n", PathToUtf8(*m_file).c_str(),
-                         std::strerror(errno));
-            std::fflush(stderr);
+            ReportHostProblem(*m_file, "cannot open the trace file: ", std::strerror(errno));
             return;
         }
     }

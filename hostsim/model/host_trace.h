@@ -13,7 +13,7 @@
 
 class CHostTrace {
 public:
-    explicit CHostTrace(std::optional<std::filesystem::path> file);
+    explicit CHostTrace(std::optional<std::filesystem::path> file) : m_file(std::move(file)) {}
     struct CInMemory {};
     explicit CHostTrace(CInMemory) : m_inMemory(true) {}
     CHostTrace(const CHostTrace&) = delete;

@@ -20,14 +20,6 @@ JsonDocument& LastChild(JsonDocument& container) noexcept
     return container.get_ref<Object&>().back().second;
 }
 
-void RemoveLastChild(JsonDocument& container) noexcept
-{
-    if (container.is_array())
-        container.get_ref<Array&>().pop_back();
-    else
-        container.get_ref<Object&>().pop_back();
-}
-
 // Builds the document as the parser reads it. Unlike the library's own
 // builder it keeps a partly built document where the caller owns it, so a
 // syntax error or a failed allocation never leaves the library to destroy a
@@ -89,12 +81,7 @@ public:
     }
     bool parse_error(std::size_t, const std::string&, const JsonDocument::exception& error)
     {
-        // The library's messages begin with "[json.exception.parse_error.101] ";
-        // the reader of a catalog complaint needs only what follows.
-        const std::string message = error.what();
-        const std::size_t end = message.find("] ");
-        m_problem = "not valid JSON: " + (message[0] == '[' && end != std::string::npos ? message.substr(end + 2)
-                                                                                       : message);
+        m_problem = "not valid JSON: " + WithoutExceptionTag(error.what());
         return false;
     }
 
@@ -141,6 +128,12 @@ private:
 
 }  // namespace
 
+std::string WithoutExceptionTag(const std::string& message)
+{
+    const std::size_t end = message.find("] ");
+    return (!message.empty() && message[0] == '[' && end != std::string::npos) ? message.substr(end + 2) : message;
+}
+
 void EmptyWithoutAllocating(JsonDocument& value) noexcept
 {
     // Walks down the last children to a value with nothing inside and removes
@@ -153,7 +146,8 @@ void EmptyWithoutAllocating(JsonDocument& value) noexcept
             container = child;
             child = &LastChild(*container);
         }
-        RemoveLastChild(*container);
+        if (container->is_array()) container->get_ref<Array&>().pop_back();
+        else container->get_ref<Object&>().pop_back();
     }
     // Null, a scalar or an empty container: nothing left that needs memory to go.
     value = nullptr;

@@ -24,6 +24,10 @@ void EmptyWithoutAllocating(JsonDocument& value) noexcept;
 // and then leaves the object as it was.
 JsonDocument& MemberForWriting(JsonDocument& object, const std::string& key);
 
+// The library's messages begin with a tag such as "[json.exception.type_error.316] ";
+// the reader of a catalog complaint needs only what follows.
+std::string WithoutExceptionTag(const std::string& message);
+
 // Parses `text` into `document` (which must be null). On a syntax error
 // gives false and says why in `problem`. Throws std::bad_alloc. Whatever the
 // outcome, a partly read document is left in `document`, never destroyed by

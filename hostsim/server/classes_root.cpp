@@ -4,23 +4,15 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
-class CKeyHandle {
-public:
-    explicit CKeyHandle(HKEY handle) : m_handle(handle) {}
-    ~CKeyHandle()
-    {
-        if (m_handle) RegCloseKey(m_handle);
-    }
-    CKeyHandle(const CKeyHandle&) = delete;
-    CKeyHandle& operator=(const CKeyHandle&) = delete;
-    HKEY Get() const { return m_handle; }
-
-private:
-    HKEY m_handle;
+struct CKeyCloser {
+    void operator()(HKEY handle) const { RegCloseKey(handle); }
 };
+using CKeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, CKeyCloser>;
 
 void Check(LONG status, const wchar_t* verb, const std::wstring& path)
 {
@@ -46,6 +38,7 @@ void CClassesRoot::Count(const wchar_t* verb, const std::wstring& path)
 
 HKEY CClassesRoot::Open(const std::wstring& path)
 {
+    Count(L"read", path);
     HKEY handle = nullptr;
     const LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &handle);
     if (status == ERROR_FILE_NOT_FOUND) return nullptr;
@@ -55,22 +48,20 @@ HKEY CClassesRoot::Open(const std::wstring& path)
 
 bool CClassesRoot::Exists(const std::wstring& path)
 {
-    Count(L"read", path);
     const CKeyHandle key(Open(path));
-    return key.Get() != nullptr;
+    return key.get() != nullptr;
 }
 
-std::optional<std::wstring> CClassesRoot::ReadString(const std::wstring& path, const wchar_t* name)
+std::optional<std::wstring> CClassesRoot::ReadDefault(const std::wstring& path)
 {
-    Count(L"read", path);
     const CKeyHandle key(Open(path));
-    if (!key.Get()) return std::nullopt;
+    if (!key.get()) return std::nullopt;
     for (DWORD bytes = 256;;) {
         std::wstring data(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD type = 0;
         DWORD size = bytes;
         const LONG status =
-            RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+            RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
         if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
         if (status == ERROR_MORE_DATA) {
             bytes = size;
@@ -88,20 +79,19 @@ std::optional<std::wstring> CClassesRoot::ReadString(const std::wstring& path, c
 
 bool CClassesRoot::HoldsNothingBut(const std::wstring& path, const std::vector<std::wstring>& subkeys)
 {
-    Count(L"read", path);
     const CKeyHandle key(Open(path));
-    if (!key.Get()) return false;
+    if (!key.get()) return false;
     DWORD subkeyCount = 0;
     DWORD longestName = 0;
     DWORD values = 0;
-    Check(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeyCount, &longestName, nullptr, &values,
+    Check(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeyCount, &longestName, nullptr, &values,
                            nullptr, nullptr, nullptr, nullptr),
           L"read", path);
     if (values != 0) return false;
     for (DWORD index = 0; index < subkeyCount; ++index) {
         std::wstring name(longestName + 1, L'\0');
         DWORD length = longestName + 1;
-        Check(RegEnumKeyExW(key.Get(), index, &name[0], &length, nullptr, nullptr, nullptr, nullptr), L"read", path);
+        Check(RegEnumKeyExW(key.get(), index, &name[0], &length, nullptr, nullptr, nullptr, nullptr), L"read", path);
         name.resize(length);
         const std::wstring subkey = path + L"\\" + name;
         const auto listed = [&subkey](const std::wstring& other) { return EqualIgnoringAsciiCase(other, subkey); };
@@ -120,7 +110,7 @@ void CClassesRoot::Write(const CRegistryKey& key)
     const CKeyHandle handle(created);
     for (const CRegistryValue& value : key.m_values) {
         const DWORD bytes = static_cast<DWORD>((value.m_data.size() + 1) * sizeof(wchar_t));
-        Check(RegSetValueExW(handle.Get(), value.m_name.empty() ? nullptr : value.m_name.c_str(), 0, REG_SZ,
+        Check(RegSetValueExW(handle.get(), value.m_name.empty() ? nullptr : value.m_name.c_str(), 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(value.m_data.c_str()), bytes),
               L"write", key.m_path);
     }
@@ -135,9 +125,4 @@ void CClassesRoot::DeleteTree(const std::wstring& path)
     // RegDeleteTree empties the key but leaves the key itself.
     status = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
     if (status != ERROR_FILE_NOT_FOUND) Check(status, L"delete", path);
-}
-
-std::wstring ClassesRootName(const std::wstring& path)
-{
-    return L"HKEY_CLASSES_ROOT\\" + path;
 }

@@ -33,8 +33,8 @@ public:
     CClassesRoot();
 
     bool Exists(const std::wstring& path);
-    // The string value, or nothing when the key or the value is absent.
-    std::optional<std::wstring> ReadString(const std::wstring& path, const wchar_t* name);
+    // The key's default string value, or nothing when the key or the value is absent.
+    std::optional<std::wstring> ReadDefault(const std::wstring& path);
     // A key with no values and no subkeys but those among `subkeys` (full
     // paths); false when it is absent.
     bool HoldsNothingBut(const std::wstring& path, const std::vector<std::wstring>& subkeys);
@@ -45,11 +45,8 @@ public:
 
 private:
     void Count(const wchar_t* verb, const std::wstring& path);
-    HKEY Open(const std::wstring& path);  // null when absent
+    HKEY Open(const std::wstring& path);  // counted as one read; null when absent
 
     unsigned long m_operations = 0;
     unsigned long m_failAt = 0;  // 0: no planted fault
 };
-
-// "HKEY_CLASSES_ROOT\<path>", as users find the key in regedit.
-std::wstring ClassesRootName(const std::wstring& path);

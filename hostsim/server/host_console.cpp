@@ -43,16 +43,12 @@ void WriteHostLine(HostStream stream, const WideString& line) noexcept
 
 void ReportHostFailure(const wchar_t* what, HRESULT hr) noexcept
 {
+    // The HRESULT as users look it up: 0x and eight hexadecimal digits.
+    wchar_t code[16];
+    std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
     try {
-        WriteHostLine(HostStream::Error, L"lumora-host: " + WideString(what) + L" (" + HresultText(hr) + L")");
+        WriteHostLine(HostStream::Error, L"lumora-host: " + WideString(what) + L" (" + code + L")");
     } catch (const std::bad_alloc&) {
         // The exit value still carries the failure.
     }
-}
-
-WideString HresultText(HRESULT hr)
-{
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-    return text;
 }

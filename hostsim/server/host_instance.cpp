@@ -60,17 +60,10 @@ HRESULT StopRunningHost(DWORD timeoutMilliseconds)
     if (!stopRequest || !SetEvent(stopRequest)) hr = HRESULT_FROM_WIN32(GetLastError());
     if (stopRequest) CloseHandle(stopRequest);
     if (SUCCEEDED(hr)) {
-        switch (WaitForSingleObject(running, timeoutMilliseconds)) {
-        case WAIT_OBJECT_0:
-        case WAIT_ABANDONED:  // the host ended without releasing it: it is gone all the same
-            ReleaseMutex(running);
-            break;
-        case WAIT_TIMEOUT:
-            hr = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-            break;
-        default:
-            hr = HRESULT_FROM_WIN32(GetLastError());
-        }
+        const DWORD waited = WaitForSingleObject(running, timeoutMilliseconds);
+        // Abandoned: the host ended without releasing it, and is gone all the same.
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(running);
+        else hr = HRESULT_FROM_WIN32(waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : GetLastError());
     }
     CloseHandle(running);
     return hr;

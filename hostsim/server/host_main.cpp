@@ -51,14 +51,11 @@ HRESULT Run(int argc, wchar_t** argv)
     const std::wstring argument = argv[1];
     // Registration says itself what it wrote, removed and left alone, and
     // why it failed; only the last line is said here.
-    if (IsOption(argument, L"regserver")) {
+    const bool registering = IsOption(argument, L"regserver");
+    if (registering || IsOption(argument, L"unregserver")) {
         const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        if (FAILED(hr)) return Report(hr, L"", L"cannot register");
-        return Report(RegisterHostServer(), L"registered", nullptr);
-    }
-    if (IsOption(argument, L"unregserver")) {
-        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        if (FAILED(hr)) return Report(hr, L"", L"cannot unregister");
+        if (FAILED(hr)) return Report(hr, L"", registering ? L"cannot register" : L"cannot unregister");
+        if (registering) return Report(RegisterHostServer(), L"registered", nullptr);
         return Report(UnregisterHostServer(), L"unregistered: nothing of the stand-in's is left registered", nullptr);
     }
     if (IsOption(argument, L"stop")) {

@@ -51,11 +51,6 @@ bool NamesStandInExe(const std::wstring& commandLine)
                                   std::wstring(kServerFileName));
 }
 
-struct CInterfaceName {
-    IID m_iid;
-    std::wstring m_name;
-};
-
 // What registration writes, as the type library bound into this exe
 // declares it: the identifiers and descriptions are the library's, so they
 // are written in its IDL alone.
@@ -65,64 +60,7 @@ struct CLibraryFacts {
     std::wstring m_version;  // "1.0"
     std::wstring m_libraryName;
     std::wstring m_classDescription;
-    std::vector<CInterfaceName> m_interfaces;  // the dual ones
 };
-
-HRESULT ReadInterfaces(ITypeLib* library, std::vector<CInterfaceName>& interfaces)
-{
-    const UINT count = library->GetTypeInfoCount();
-    for (UINT index = 0; index < count; ++index) {
-        CCountedRef<ITypeInfo> info;
-        HRESULT hr = library->GetTypeInfo(index, info.Put());
-        if (SUCCEEDED(hr) && !info) hr = E_UNEXPECTED;
-        TYPEATTR* attributes = nullptr;
-        if (SUCCEEDED(hr)) hr = info.Get()->GetTypeAttr(&attributes);
-        if (FAILED(hr)) return hr;
-        const bool dual = attributes->typekind == TKIND_DISPATCH;
-        const IID iid = attributes->guid;
-        info.Get()->ReleaseTypeAttr(attributes);
-        if (!dual) continue;
-        CHostString name;
-        hr = info.Get()->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr);
-        if (FAILED(hr)) return hr;
-        interfaces.push_back({iid, name.UpToNul()});
-    }
-    return S_OK;
-}
-
-HRESULT ReadLibrary(CLibraryFacts& facts)
-{
-    facts.m_exe = ExePath();
-    if (facts.m_exe.empty()) return HRESULT_FROM_WIN32(GetLastError());
-    CCountedRef<ITypeLib> library;
-    HRESULT hr = LoadExeTypeLibrary(library);
-    if (FAILED(hr)) return hr;
-    TLIBATTR* attributes = nullptr;
-    hr = library.Get()->GetLibAttr(&attributes);
-    if (FAILED(hr)) return hr;
-    const GUID libraryId = attributes->guid;
-    const WORD major = attributes->wMajorVerNum;
-    const WORD minor = attributes->wMinorVerNum;
-    library.Get()->ReleaseTLibAttr(attributes);
-    facts.m_libraryId = GuidText(libraryId);
-    facts.m_version = std::to_wstring(major) + L"." + std::to_wstring(minor);
-
-    CHostString libraryName;
-    if (SUCCEEDED(library.Get()->GetDocumentation(-1, nullptr, libraryName.Put(), nullptr, nullptr)))
-        facts.m_libraryName = libraryName.UpToNul();
-
-    // The class this exe serves, as its library describes it.
-    CCountedRef<ITypeInfo> application;
-    hr = library.Get()->GetTypeInfoOfGuid(CLSID_LumoraApplication, application.Put());
-    if (SUCCEEDED(hr) && !application) hr = E_UNEXPECTED;
-    CHostString description;
-    if (SUCCEEDED(hr))
-        hr = application.Get()->GetDocumentation(MEMBERID_NIL, nullptr, description.Put(), nullptr, nullptr);
-    if (FAILED(hr)) return hr;
-    facts.m_classDescription = description.UpToNul();
-
-    return ReadInterfaces(library.Get(), facts.m_interfaces);
-}
 
 // How a key that is there is held: with the stand-in's data or not, and by
 // whom, as the console names it (the same for every root of a unit).
@@ -191,38 +129,85 @@ CUnit ClassUnit(const CLibraryFacts& facts)
              {progId + L"\\CLSID", {{L"", classId}}}},
             L"",
             [classKey, classId, description, libraryId](CClassesRoot& root, const std::wstring& key) {
-                const bool progIdMatches = key == classKey || (root.ReadString(key + L"\\CLSID", nullptr) == classId &&
-                                                               root.ReadString(key, nullptr) == description);
+                const bool progIdMatches = key == classKey || (root.ReadDefault(key + L"\\CLSID") == classId &&
+                                                               root.ReadDefault(key) == description);
                 const bool libraryMatches =
-                    progIdMatches && root.ReadString(classKey + L"\\TypeLib", nullptr) == libraryId;
-                const std::optional<std::wstring> server = root.ReadString(classKey + L"\\LocalServer32", nullptr);
+                    progIdMatches && root.ReadDefault(classKey + L"\\TypeLib") == libraryId;
+                const std::optional<std::wstring> server = root.ReadDefault(classKey + L"\\LocalServer32");
                 return CHolder{libraryMatches && NamesStandInExe(server.value_or(L"")),
                                L"server " + server.value_or(L"(none)")};
             }};
 }
 
-CUnit InterfaceUnit(const CLibraryFacts& facts, const CInterfaceName& named)
+CUnit InterfaceUnit(const CLibraryFacts& facts, REFIID iid, const std::wstring& name)
 {
-    const std::wstring interfaceId = GuidText(named.m_iid);
+    const std::wstring interfaceId = GuidText(iid);
     const std::wstring key = L"Interface\\" + interfaceId;
     const std::wstring& libraryId = facts.m_libraryId;
-    return {L"interface " + named.m_name + L" " + interfaceId,
-            {{key, {{L"", named.m_name}}},
+    return {L"interface " + name + L" " + interfaceId,
+            {{key, {{L"", name}}},
              {key + L"\\ProxyStubClsid", {{L"", kAutomationMarshaler}}},
              {key + L"\\ProxyStubClsid32", {{L"", kAutomationMarshaler}}},
              {key + L"\\TypeLib", {{L"", libraryId}, {L"Version", facts.m_version}}}},
             L"",
             [libraryId](CClassesRoot& root, const std::wstring& interfaceKey) {
-                const std::optional<std::wstring> library = root.ReadString(interfaceKey + L"\\TypeLib", nullptr);
+                const std::optional<std::wstring> library = root.ReadDefault(interfaceKey + L"\\TypeLib");
                 return CHolder{library == libraryId, L"type library " + library.value_or(L"(none)")};
             }};
 }
 
-std::vector<CUnit> Units(const CLibraryFacts& facts)
+// The units of the type library bound into this exe, in the order they are written.
+HRESULT ReadUnits(std::vector<CUnit>& units)
 {
-    std::vector<CUnit> units{TypeLibraryUnit(facts), ClassUnit(facts)};
-    for (const CInterfaceName& named : facts.m_interfaces) units.push_back(InterfaceUnit(facts, named));
-    return units;
+    CLibraryFacts facts;
+    facts.m_exe = ExePath();
+    if (facts.m_exe.empty()) return HRESULT_FROM_WIN32(GetLastError());
+    CCountedRef<ITypeLib> library;
+    HRESULT hr = LoadExeTypeLibrary(library);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attributes = nullptr;
+    hr = library.Get()->GetLibAttr(&attributes);
+    if (FAILED(hr)) return hr;
+    const GUID libraryId = attributes->guid;
+    const WORD major = attributes->wMajorVerNum;
+    const WORD minor = attributes->wMinorVerNum;
+    library.Get()->ReleaseTLibAttr(attributes);
+    facts.m_libraryId = GuidText(libraryId);
+    facts.m_version = std::to_wstring(major) + L"." + std::to_wstring(minor);
+
+    CHostString libraryName;
+    if (SUCCEEDED(library.Get()->GetDocumentation(-1, nullptr, libraryName.Put(), nullptr, nullptr)))
+        facts.m_libraryName = libraryName.UpToNul();
+
+    // The class this exe serves, as its library describes it.
+    CCountedRef<ITypeInfo> application;
+    hr = library.Get()->GetTypeInfoOfGuid(CLSID_LumoraApplication, application.Put());
+    if (SUCCEEDED(hr) && !application) hr = E_UNEXPECTED;
+    CHostString description;
+    if (SUCCEEDED(hr))
+        hr = application.Get()->GetDocumentation(MEMBERID_NIL, nullptr, description.Put(), nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    facts.m_classDescription = description.UpToNul();
+    units = {TypeLibraryUnit(facts), ClassUnit(facts)};
+
+    const UINT count = library.Get()->GetTypeInfoCount();
+    for (UINT index = 0; index < count; ++index) {
+        CCountedRef<ITypeInfo> info;
+        hr = library.Get()->GetTypeInfo(index, info.Put());
+        if (SUCCEEDED(hr) && !info) hr = E_UNEXPECTED;
+        TYPEATTR* typeAttributes = nullptr;
+        if (SUCCEEDED(hr)) hr = info.Get()->GetTypeAttr(&typeAttributes);
+        if (FAILED(hr)) return hr;
+        const bool dual = typeAttributes->typekind == TKIND_DISPATCH;
+        const IID iid = typeAttributes->guid;
+        info.Get()->ReleaseTypeAttr(typeAttributes);
+        if (!dual) continue;
+        CHostString name;
+        hr = info.Get()->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr);
+        if (FAILED(hr)) return hr;
+        units.push_back(InterfaceUnit(facts, iid, name.UpToNul()));
+    }
+    return S_OK;
 }
 
 // A unit as registration finds it.
@@ -261,9 +246,9 @@ void SayLeftAlone(const CUnit& unit, const CFound& found)
 
 void SayFailure(const wchar_t* what, const CRegistryError& error, const wchar_t* outcome)
 {
-    ReportHostFailure((std::wstring(what) + L": cannot " + error.m_verb + L" " + ClassesRootName(error.m_path) +
-                       L"; " + outcome)
-                          .c_str(),
+    // The key as users find it in regedit.
+    const std::wstring key = L"HKEY_CLASSES_ROOT\\" + error.m_path;
+    ReportHostFailure((std::wstring(what) + L": cannot " + error.m_verb + L" " + key + L"; " + outcome).c_str(),
                       error.m_hr);
 }
 
@@ -368,14 +353,14 @@ HRESULT Unregister(CClassesRoot& root, const std::vector<CUnit>& units)
 // the one line that says it cannot be read.
 HRESULT OnClassesRoot(const wchar_t* failure, HRESULT (*work)(CClassesRoot&, const std::vector<CUnit>&))
 {
-    CLibraryFacts facts;
-    const HRESULT hr = ReadLibrary(facts);
+    std::vector<CUnit> units;
+    const HRESULT hr = ReadUnits(units);
     if (FAILED(hr)) {
         ReportHostFailure((std::wstring(failure) + L": cannot read the type library in this exe").c_str(), hr);
         return hr;
     }
     CClassesRoot root;
-    return work(root, Units(facts));
+    return work(root, units);
 }
 
 }  // namespace

@@ -35,7 +35,11 @@ public:
     CClassRegistration() = default;
     CClassRegistration(const CClassRegistration&) = delete;
     CClassRegistration& operator=(const CClassRegistration&) = delete;
-    virtual ~CClassRegistration() { Revoke(); }
+    // New clients are turned away from here on.
+    virtual ~CClassRegistration()
+    {
+        if (m_cookie != 0) CoRevokeClassObject(m_cookie);
+    }
 
     // The class object is held marshalled by keepAlive before any client
     // can reach it; keepAlive must outlive this registration.
@@ -43,25 +47,20 @@ public:
                      CInterfaceKeepAlive& keepAlive)
     {
         CCountedRef<CHostClassFactory> factory;
-        try {
-            // The new class object's one count; COM and the marshals take their own.
-            *factory.Put() = new CHostClassFactory(std::move(state), std::move(prepare));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
+        // The new class object's one count; COM and the marshals take their own.
+        *factory.Put() = new (std::nothrow) CHostClassFactory(std::move(state), std::move(prepare));
+        HRESULT hr = E_OUTOFMEMORY;
+        if (factory) {
+            const HRESULT held = keepAlive.HoldClassObject(factory.Get());
+            if (FAILED(held)) ReportHostFailure(L"cannot keep the class object's interfaces registered", held);
+            hr = CoRegisterClassObject(CLSID_LumoraApplication, factory.Get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                       &m_cookie);
         }
-        const HRESULT held = keepAlive.HoldClassObject(factory.Get());
-        if (FAILED(held)) ReportHostFailure(L"cannot keep the class object's interfaces registered", held);
-        const HRESULT hr = CoRegisterClassObject(CLSID_LumoraApplication, factory.Get(), CLSCTX_LOCAL_SERVER,
-                                                 REGCLS_MULTIPLEUSE, &m_cookie);
-        if (FAILED(hr)) m_cookie = 0;
+        if (FAILED(hr)) {
+            m_cookie = 0;
+            ReportHostFailure(L"cannot register the application class", hr);
+        }
         return hr;
-    }
-
-    // New clients are turned away from here on.
-    void Revoke()
-    {
-        if (m_cookie != 0) CoRevokeClassObject(m_cookie);
-        m_cookie = 0;
     }
 
 private:
@@ -115,22 +114,19 @@ HRESULT ServeCatalogUntilStopped(const std::filesystem::path& catalog)
         CClassRegistration registration;
         hr = registration.Register(
             state, [active](CHostState& host) { return host.ActivateCatalog(active); }, keepAlive);
-        if (FAILED(hr)) {
-            ReportHostFailure(L"cannot register the application class", hr);
-            state->Shutdown();
-            return hr;
+        if (SUCCEEDED(hr)) {
+            g_consoleStopTarget = &claim;
+            SetConsoleCtrlHandler(StopOnConsoleSignal, TRUE);
+            WriteHostLine(HostStream::Output, ready);
+            claim.WaitForStopRequest();
+            SetConsoleCtrlHandler(StopOnConsoleSignal, FALSE);
+            g_consoleStopTarget = nullptr;
         }
-        g_consoleStopTarget = &claim;
-        SetConsoleCtrlHandler(StopOnConsoleSignal, TRUE);
-        WriteHostLine(HostStream::Output, ready);
-        claim.WaitForStopRequest();
-        SetConsoleCtrlHandler(StopOnConsoleSignal, FALSE);
-        g_consoleStopTarget = nullptr;
     }
     state->Shutdown();
     // Only now may a waiting /stop return: the catalog is saved.
     claim.Release();
-    return S_OK;
+    return hr;
 }
 
 HRESULT ServeComClientsUntilReleased()
@@ -147,14 +143,10 @@ HRESULT ServeComClientsUntilReleased()
     {
         CClassRegistration registration;
         hr = registration.Register(state, nullptr, keepAlive);
-        if (FAILED(hr)) {
-            ReportHostFailure(L"cannot register the application class", hr);
-        } else {
-            // Ends after the last release, or after an idle spell in which no
-            // client holds anything.
-            while (WaitForSingleObject(released, kIdleLimitMilliseconds) == WAIT_TIMEOUT &&
-                   state->ClientReferences() != 0) {
-            }
+        // Ends after the last release, or after an idle spell in which no
+        // client holds anything.
+        while (SUCCEEDED(hr) && WaitForSingleObject(released, kIdleLimitMilliseconds) == WAIT_TIMEOUT &&
+               state->ClientReferences() != 0) {
         }
     }
     state->Shutdown();

@@ -10,18 +10,27 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
-std::unique_ptr<CCatalogFile> OpenOrFail(const std::filesystem::path& file)
-{
-    std::unique_ptr<CCatalogFile> catalog;
-    std::string problem;
-    EXPECT_EQ(CCatalogFile::Open(file, catalog, problem), S_OK) << problem;
-    return catalog;
-}
-
 WideString Wide(const char* text) { return FromUtf8(text); }
+
+// Each test's own folder for its files, and what the last call that failed said.
+class CatalogFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CCatalogFile> OpenOrFail(const std::filesystem::path& file)
+    {
+        std::unique_ptr<CCatalogFile> catalog;
+        EXPECT_EQ(CCatalogFile::Open(file, catalog, m_problem), S_OK) << m_problem;
+        return catalog;
+    }
+
+    CTestFolder m_folder;
+    std::string m_problem;
+};
+
+using ReplaceFileTest = CatalogFileTest;
 
 struct CBadFileCase {
     const char* name;
@@ -29,17 +38,15 @@ struct CBadFileCase {
     const char* problem;  // a part of what the host says is wrong
 };
 
-class CatalogFileRejectionTest : public ::testing::TestWithParam<CBadFileCase> {};
+class CatalogFileRejectionTest : public CatalogFileTest, public ::testing::WithParamInterface<CBadFileCase> {};
 
 TEST_P(CatalogFileRejectionTest, SaysWhatIsWrongAndFailsAsInvalidData)
 {
-    CTestFolder folder;
     std::unique_ptr<CCatalogFile> catalog;
-    std::string problem;
-    EXPECT_EQ(CCatalogFile::Open(folder.Write("bad.json", GetParam().text), catalog, problem),
+    EXPECT_EQ(CCatalogFile::Open(m_folder.Write("bad.json", GetParam().text), catalog, m_problem),
               HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_EQ(catalog, nullptr);
-    EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << problem;
+    EXPECT_NE(m_problem.find(GetParam().problem), std::string::npos) << m_problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,22 +121,18 @@ struct CFaultFormCase {
     CFaultRule rule;
 };
 
-class FaultFormTest : public ::testing::TestWithParam<CFaultFormCase> {};
+class FaultFormTest : public CatalogFileTest, public ::testing::WithParamInterface<CFaultFormCase> {};
 
 TEST_P(FaultFormTest, ReadsIntoOneRule)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", std::string(R"({"faults": [)") + GetParam().fault + "]}"));
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", std::string(R"({"faults": [)") + GetParam().fault + "]}"));
     ASSERT_EQ(catalog->Content().m_faults.size(), 1u);
-    const CFaultRule& got = catalog->Content().m_faults[0];
-    const CFaultRule& want = GetParam().rule;
-    EXPECT_EQ(got.m_operation, want.m_operation);
-    EXPECT_EQ(got.m_nth, want.m_nth);
-    EXPECT_EQ(got.m_returnsNull, want.m_returnsNull);
-    EXPECT_EQ(got.m_endsHost, want.m_endsHost);
-    EXPECT_EQ(got.m_hresult, want.m_hresult);
-    EXPECT_EQ(got.m_stop, want.m_stop);
-    EXPECT_EQ(got.m_holdMilliseconds, want.m_holdMilliseconds);
+    // Every field a catalog can set, in CFaultRule's order.
+    const auto fields = [](const CFaultRule& rule) {
+        return std::tie(rule.m_operation, rule.m_nth, rule.m_returnsNull, rule.m_endsHost, rule.m_hresult, rule.m_stop,
+                        rule.m_holdMilliseconds);
+    };
+    EXPECT_EQ(fields(catalog->Content().m_faults[0]), fields(GetParam().rule));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,47 +160,42 @@ INSTANTIATE_TEST_SUITE_P(
                        {"IHostMediaItems::Item", 2, false, false, S_OK, {}, StopRequest::None, 2500}}),
     [](const ::testing::TestParamInfo<CFaultFormCase>& info) { return std::string(info.param.name); });
 
-TEST(CatalogFileTest, MissingFileIsFileNotFound)
+TEST_F(CatalogFileTest, MissingFileIsFileNotFound)
 {
-    CTestFolder folder;
     std::unique_ptr<CCatalogFile> catalog;
-    std::string problem;
-    EXPECT_EQ(CCatalogFile::Open(folder.Path() / "absent.json", catalog, problem),
+    EXPECT_EQ(CCatalogFile::Open(m_folder.Path() / "absent.json", catalog, m_problem),
               HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(problem, "no such file");
+    EXPECT_EQ(m_problem, "no such file");
 }
 
-TEST(CatalogFileTest, EmptyObjectGivesTheHostsDefaults)
+TEST_F(CatalogFileTest, EmptyObjectGivesTheHostsDefaults)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("Summer 2019.json", "{}"));
+    const auto catalog = OpenOrFail(m_folder.Write("Summer 2019.json", "{}"));
     const CCatalogContent& content = catalog->Content();
     EXPECT_EQ(content.m_application.m_name, Wide("Lumora"));
     EXPECT_EQ(content.m_application.m_version, Wide("3.1"));
     EXPECT_EQ(content.m_application.m_path, Wide("C:\\Apps\\Lumora"));
     EXPECT_EQ(content.m_catalog.m_index, 1);
     EXPECT_EQ(content.m_catalog.m_name, Wide("Summer 2019")) << "the file name without its extension";
-    EXPECT_EQ(content.m_catalog.m_path, Wide((folder.Path() / "Summer 2019.json").c_str()));
+    EXPECT_EQ(content.m_catalog.m_path, Wide((m_folder.Path() / "Summer 2019.json").c_str()));
     EXPECT_TRUE(content.m_sets.empty());
     EXPECT_TRUE(content.m_items.empty());
 }
 
-TEST(CatalogFileTest, RelativePathIsMadeAbsoluteButNotTidied)
+TEST_F(CatalogFileTest, RelativePathIsMadeAbsoluteButNotTidied)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", "{}");
+    const std::filesystem::path file = m_folder.Write("c.json", "{}");
     // Through "<folder>/../<folder name>/c.json", relative to the current folder.
     const std::filesystem::path roundabout =
-        std::filesystem::relative(folder.Path().parent_path()) / ".." / folder.Path().parent_path().filename() /
-        folder.Path().filename() / "c.json";
+        std::filesystem::relative(m_folder.Path().parent_path()) / ".." / m_folder.Path().parent_path().filename() /
+        m_folder.Path().filename() / "c.json";
     const auto catalog = OpenOrFail(roundabout);
     EXPECT_EQ(catalog->Content().m_catalog.m_path, Wide((std::filesystem::current_path() / roundabout).c_str()));
 }
 
-TEST(CatalogFileTest, NullsInTheFileStayNull)
+TEST_F(CatalogFileTest, NullsInTheFileStayNull)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", R"({
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", R"({
         "application": {"name": null, "version": "", "path": null},
         "catalog": {"name": null, "path": null, "index": -7},
         "sets": [{"index": 1, "name": null, "items": null}],
@@ -213,10 +211,9 @@ TEST(CatalogFileTest, NullsInTheFileStayNull)
     EXPECT_FALSE(content.m_items[0].m_keywords);
 }
 
-TEST(CatalogFileTest, SetDefaultsAndLinks)
+TEST_F(CatalogFileTest, SetDefaultsAndLinks)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", R"({
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", R"({
         "items": [{"id": 1}, {"id": "one"}],
         "sets": [
           {"index": 5, "parent": "top", "items": [1, "one", 1]},
@@ -242,10 +239,9 @@ TEST(CatalogFileTest, SetDefaultsAndLinks)
     EXPECT_EQ(catalog->Content().m_listedSets, (std::vector<std::size_t>{0, 2, 3})) << "hidden sets are not listed";
 }
 
-TEST(CatalogFileTest, SetsOnOrBelowAParentCycleHaveLevelZero)
+TEST_F(CatalogFileTest, SetsOnOrBelowAParentCycleHaveLevelZero)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", R"({"sets": [
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", R"({"sets": [
         {"index": 1, "parent": 2}, {"index": 2, "parent": 1},
         {"index": 3, "parent": 1},
         {"index": 4, "parent": 4},
@@ -278,24 +274,21 @@ constexpr const char* kRoundTripCatalog = R"({
   "faults": []
 })";
 
-TEST(CatalogFileTest, EmbeddedNulsAreReadInFull)
+TEST_F(CatalogFileTest, EmbeddedNulsAreReadInFull)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", kRoundTripCatalog));
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", kRoundTripCatalog));
     const WideString expected = WideString(OLESTR("beach")) + OLECHAR(0) + OLESTR("hidden;sun");
     EXPECT_EQ(catalog->Content().m_items[0].m_keywords, expected);
 }
 
-TEST(CatalogFileTest, SavingKeepsEverythingButTheChangedLists)
+TEST_F(CatalogFileTest, SavingKeepsEverythingButTheChangedLists)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", kRoundTripCatalog);
+    const std::filesystem::path file = m_folder.Write("c.json", kRoundTripCatalog);
     const auto catalog = OpenOrFail(file);
     const WideString withNul = WideString(OLESTR("x")) + OLECHAR(0) + OLESTR("y");
     EXPECT_EQ(catalog->SetKeywords(1, withNul), KeywordChange::Changed);
     EXPECT_EQ(catalog->SetKeywords(2, OLESTR("{Root}{\u00C9t\u00E9}")), KeywordChange::Changed);
-    std::string problem;
-    ASSERT_TRUE(catalog->Save(problem)) << problem;
+    ASSERT_TRUE(catalog->Save(m_problem)) << m_problem;
     EXPECT_FALSE(catalog->IsChanged());
 
     nlohmann::ordered_json expected = nlohmann::ordered_json::parse(kRoundTripCatalog);
@@ -309,20 +302,18 @@ TEST(CatalogFileTest, SavingKeepsEverythingButTheChangedLists)
     EXPECT_EQ(reread->Content().m_items[0].m_keywords, catalog->Content().m_items[0].m_keywords);
 }
 
-TEST(CatalogFileTest, StoringTheSameListIsNoChange)
+TEST_F(CatalogFileTest, StoringTheSameListIsNoChange)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", kRoundTripCatalog));
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", kRoundTripCatalog));
     EXPECT_EQ(catalog->SetKeywords(1, WideString()), KeywordChange::Unchanged) << "null and empty are one text";
     EXPECT_EQ(catalog->SetKeywords(2, WideString()), KeywordChange::Unchanged) << "an absent list is empty";
     EXPECT_EQ(catalog->SetKeywords(0, *catalog->Content().m_items[0].m_keywords), KeywordChange::Unchanged);
     EXPECT_FALSE(catalog->IsChanged());
 }
 
-TEST(CatalogFileTest, TextUtf8CannotHoldIsRefusedUntouched)
+TEST_F(CatalogFileTest, TextUtf8CannotHoldIsRefusedUntouched)
 {
-    CTestFolder folder;
-    const auto catalog = OpenOrFail(folder.Write("c.json", kRoundTripCatalog));
+    const auto catalog = OpenOrFail(m_folder.Write("c.json", kRoundTripCatalog));
     for (const WideString& bad : {WideString(1, OLECHAR(0xD800)), WideString(OLESTR("a")) + OLECHAR(0xDC00),
                                   WideString(1, OLECHAR(0xD83D)) + OLESTR("x")}) {
         EXPECT_EQ(catalog->SetKeywords(1, bad), KeywordChange::NotStorable);
@@ -333,52 +324,45 @@ TEST(CatalogFileTest, TextUtf8CannotHoldIsRefusedUntouched)
     EXPECT_EQ(catalog->SetKeywords(1, pair), KeywordChange::Changed) << "a surrogate pair is fine";
 }
 
-TEST(CatalogFileTest, SaveReplacesTheFileAtomicallyAndKeepsItsPermissions)
+TEST_F(CatalogFileTest, SaveReplacesTheFileAtomicallyAndKeepsItsPermissions)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", kRoundTripCatalog);
+    const std::filesystem::path file = m_folder.Write("c.json", kRoundTripCatalog);
     ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     const auto catalog = OpenOrFail(file);
     catalog->SetKeywords(2, OLESTR("new"));
-    std::string problem;
-    ASSERT_TRUE(catalog->Save(problem)) << problem;
+    ASSERT_TRUE(catalog->Save(m_problem)) << m_problem;
 
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old, not rewritten in place";
     EXPECT_EQ(after.st_mode & 0777, 0600u);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.json"})) << "no temporary file left behind";
+    EXPECT_EQ(m_folder.Names(), (std::vector<std::string>{"c.json"})) << "no temporary file left behind";
 }
 
-TEST(CatalogFileTest, SavingThroughALinkReplacesTheLinkedFile)
+TEST_F(CatalogFileTest, SavingThroughALinkReplacesTheLinkedFile)
 {
-    CTestFolder folder;
-    const std::filesystem::path real = folder.Write("real.json", kRoundTripCatalog);
-    const std::filesystem::path link = folder.Path() / "link.json";
+    const std::filesystem::path real = m_folder.Write("real.json", kRoundTripCatalog);
+    const std::filesystem::path link = m_folder.Path() / "link.json";
     std::filesystem::create_symlink(real, link);
     const auto catalog = OpenOrFail(link);
     catalog->SetKeywords(2, OLESTR("new"));
-    std::string problem;
-    ASSERT_TRUE(catalog->Save(problem)) << problem;
+    ASSERT_TRUE(catalog->Save(m_problem)) << m_problem;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_NE(ReadFileText(real).find("\"new\""), std::string::npos);
 }
 
-TEST(CatalogFileTest, AFailedSaveKeepsTheChangeForALaterTry)
+TEST_F(CatalogFileTest, AFailedSaveKeepsTheChangeForALaterTry)
 {
-    CTestFolder folder;
-    const std::filesystem::path sub = folder.Path() / "sub";
+    const std::filesystem::path sub = m_folder.Path() / "sub";
     std::filesystem::create_directory(sub);
-    const std::filesystem::path file = sub / "c.json";
-    std::ofstream(file) << kRoundTripCatalog;
+    const std::filesystem::path file = m_folder.Write("sub/c.json", kRoundTripCatalog);
     const auto catalog = OpenOrFail(file);
     catalog->SetKeywords(2, OLESTR("new"));
     std::filesystem::remove_all(sub);
-    std::string problem;
-    EXPECT_FALSE(catalog->Save(problem));
-    EXPECT_NE(problem.find("cannot create"), std::string::npos) << problem;
+    EXPECT_FALSE(catalog->Save(m_problem));
+    EXPECT_NE(m_problem.find("cannot create"), std::string::npos) << m_problem;
     EXPECT_TRUE(catalog->IsChanged());
 }
 
@@ -404,19 +388,17 @@ struct CSavedTextCase {
     std::size_t changedItem;
 };
 
-class CatalogFileSavedTextTest : public ::testing::TestWithParam<CSavedTextCase> {};
+class CatalogFileSavedTextTest : public CatalogFileTest, public ::testing::WithParamInterface<CSavedTextCase> {};
 
 // The end-to-end scenarios compare whole catalog files, so the saved text
 // must stay the library's own two-space layout with a final newline, byte for
 // byte, however the text falls across the writes.
 TEST_P(CatalogFileSavedTextTest, IsTheDocumentWithTwoSpaceIndentation)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", GetParam().text);
+    const std::filesystem::path file = m_folder.Write("c.json", GetParam().text);
     const auto catalog = OpenOrFail(file);
     ASSERT_EQ(catalog->SetKeywords(GetParam().changedItem, OLESTR("{Root}{\u00C9t\u00E9}")), KeywordChange::Changed);
-    std::string problem;
-    ASSERT_TRUE(catalog->Save(problem)) << problem;
+    ASSERT_TRUE(catalog->Save(m_problem)) << m_problem;
 
     nlohmann::ordered_json expected = nlohmann::ordered_json::parse(GetParam().text);
     expected["items"][GetParam().changedItem]["keywords"] = "{Root}{\xC3\x89t\xC3\xA9}";
@@ -433,14 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Writes of every size against stdio's buffer of 64 KiB: whatever fills it,
 // leaves it one short, or passes it by goes out once and in order.
-TEST(ReplaceFileTest, TheStreamPassesOnEveryByteInOrder)
+TEST_F(ReplaceFileTest, TheStreamPassesOnEveryByteInOrder)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", "old");
+    const std::filesystem::path file = m_folder.Write("c.json", "old");
     const std::vector<std::size_t> sizes = {1, 65534, 1, 0, 65536, 3, 65535, 2, 200000, 65536, 65537, 7};
     std::string expected;
     for (std::size_t i = 0; i < sizes.size(); ++i) expected += std::string(sizes[i], static_cast<char>('a' + i));
-    std::string problem;
     const bool saved = ReplaceFileAtomically(
         file,
         [&](std::ostream& stream) {
@@ -453,8 +433,8 @@ TEST(ReplaceFileTest, TheStreamPassesOnEveryByteInOrder)
                 at += size;
             }
         },
-        problem);
-    ASSERT_TRUE(saved) << problem;
+        m_problem);
+    ASSERT_TRUE(saved) << m_problem;
     const std::string written = ReadFileText(file);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
@@ -488,26 +468,24 @@ private:
     bool m_set = false;
 };
 
-TEST(CatalogFileTest, AWriteThatFailsHalfwayLeavesTheCatalogAsItWas)
+TEST_F(CatalogFileTest, AWriteThatFailsHalfwayLeavesTheCatalogAsItWas)
 {
-    CTestFolder folder;
     const std::string original = LargeCatalog(6000, 10);
-    const std::filesystem::path file = folder.Write("c.json", original);
+    const std::filesystem::path file = m_folder.Write("c.json", original);
     const auto catalog = OpenOrFail(file);
     catalog->SetKeywords(1, OLESTR("new"));
-    std::string problem;
     {
         const CFileSizeLimit limit(100000);  // more than one buffer, less than the catalog
         ASSERT_TRUE(limit.IsSet());
-        EXPECT_FALSE(catalog->Save(problem));
+        EXPECT_FALSE(catalog->Save(m_problem));
     }
-    EXPECT_NE(problem.find("cannot write"), std::string::npos) << problem;
-    EXPECT_NE(problem.find(std::strerror(EFBIG)), std::string::npos) << problem;
+    EXPECT_NE(m_problem.find("cannot write"), std::string::npos) << m_problem;
+    EXPECT_NE(m_problem.find(std::strerror(EFBIG)), std::string::npos) << m_problem;
     EXPECT_TRUE(ReadFileText(file) == original) << "the catalog is byte for byte as it was";
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.json"})) << "the half-written file is gone";
+    EXPECT_EQ(m_folder.Names(), (std::vector<std::string>{"c.json"})) << "the half-written file is gone";
     EXPECT_TRUE(catalog->IsChanged());
 
-    ASSERT_TRUE(catalog->Save(problem)) << problem;
+    ASSERT_TRUE(catalog->Save(m_problem)) << m_problem;
     EXPECT_EQ(OpenOrFail(file)->Content().m_items[1].m_keywords, WideString(OLESTR("new")));
 }
 
@@ -519,22 +497,21 @@ struct CStoppedWriterCase {
     const char* what;  // a part of the message of what it throws
 };
 
-class ReplaceFileStoppedWriterTest : public ::testing::TestWithParam<CStoppedWriterCase> {};
+class ReplaceFileStoppedWriterTest : public CatalogFileTest,
+                                     public ::testing::WithParamInterface<CStoppedWriterCase> {};
 
 TEST_P(ReplaceFileStoppedWriterTest, LeavesTheOriginalAndNoTemporaryFile)
 {
-    CTestFolder folder;
-    const std::filesystem::path file = folder.Write("c.json", kRoundTripCatalog);
-    std::string problem;
+    const std::filesystem::path file = m_folder.Write("c.json", kRoundTripCatalog);
     std::string thrown;
     try {
-        ReplaceFileAtomically(file, GetParam().write, problem);
+        ReplaceFileAtomically(file, GetParam().write, m_problem);
     } catch (const std::exception& error) {
         thrown = error.what();
     }
     EXPECT_NE(thrown.find(GetParam().what), std::string::npos) << thrown;
     EXPECT_TRUE(ReadFileText(file) == kRoundTripCatalog);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.json"}));
+    EXPECT_EQ(m_folder.Names(), (std::vector<std::string>{"c.json"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,19 +23,17 @@ std::string CatalogWithFaults(const std::string& faults)
 }
 
 // Reads each set's name through its own object: Name calls on two objects.
-std::vector<HRESULT> ReadSetNames(IHostApplication* application, std::vector<bool>* wasNull = nullptr)
+std::vector<HRESULT> ReadSetNames(IHostApplication* application, std::vector<bool>& wasNull)
 {
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    EXPECT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
-    EXPECT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
+    CCountedRef<IHostMediaSets> sets;
+    OpenSets(application, sets.Put());
     std::vector<HRESULT> results;
     for (LONG position = 1; position <= 2; ++position) {
-        CHeld<IHostMediaSet> set;
+        CCountedRef<IHostMediaSet> set;
         EXPECT_EQ(sets->get_Item(position, set.Put()), S_OK);
-        CTestBstr name;
+        CHostString name;
         results.push_back(set->get_Name(name.Put()));
-        if (wasNull) wasNull->push_back(name.IsNull());
+        wasNull.push_back(name.IsNull());
     }
     return results;
 }
@@ -47,15 +45,15 @@ struct CNthCase {
     std::vector<bool> nulls;
 };
 
-class FaultCountTest : public ::testing::TestWithParam<CNthCase> {};
+class FaultCountTest : public CHostOverCatalogTest, public ::testing::WithParamInterface<CNthCase> {
+protected:
+    FaultCountTest() : CHostOverCatalogTest(CatalogWithFaults(GetParam().faults)) {}
+};
 
 TEST_P(FaultCountTest, TheNthCallOverAllObjectsIsHit)
 {
-    CHostOverCatalog host(CatalogWithFaults(GetParam().faults));
-    CHeld<IHostApplication> application;
-    ASSERT_EQ(host.Create(application.Put()), S_OK);
     std::vector<bool> nulls;
-    EXPECT_EQ(ReadSetNames(application.Get(), &nulls), GetParam().results);
+    EXPECT_EQ(ReadSetNames(m_application.Get(), nulls), GetParam().results);
     EXPECT_EQ(nulls, GetParam().nulls);
 }
 
@@ -82,14 +80,11 @@ TEST(FaultTest, NullFaultsGiveNullObjectsEvenWhereThereIsOne)
 {
     CHostOverCatalog host(CatalogWithFaults(R"([{"call": "IHostMediaSet::Parent", "null": true},
                                                 {"call": "IHostApplication::ActiveCatalog", "nth": 2, "null": true}])"));
-    CHeld<IHostApplication> application;
+    CCountedRef<IHostApplication> application;
     ASSERT_EQ(host.Create(application.Put()), S_OK);
-    CHeld<IHostCatalog> catalog, none;
-    CHeld<IHostMediaSets> sets;
-    CHeld<IHostMediaSet> may, parent;
-    ASSERT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
-    ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
-    ASSERT_EQ(sets->get_Item(2, may.Put()), S_OK);
+    CCountedRef<IHostCatalog> none;
+    CCountedRef<IHostMediaSet> may, parent;
+    OpenSet(application.Get(), 2, may.Put());
     EXPECT_EQ(may->get_Parent(parent.Put()), S_OK);
     EXPECT_EQ(parent.Get(), nullptr);
     EXPECT_EQ(may->get_Parent(parent.Put()), S_OK);
@@ -109,7 +104,7 @@ TEST(FaultTest, CreationFaultsFailOrGiveNothing)
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
     EXPECT_EQ(object, nullptr);
-    CHeld<IHostApplication> third;
+    CCountedRef<IHostApplication> third;
     EXPECT_EQ(host.Create(third.Put()), S_OK);
     EXPECT_NE(third.Get(), nullptr);
     EXPECT_EQ(host.Trace(), std::vector<std::string>{}) << "creation is not an interface call";
@@ -123,23 +118,12 @@ TEST(FaultDeathTest, AnExitFaultKillsTheProcessAtThatCallWithoutSaving)
     CHostOverCatalog host(CatalogWithFaults(R"j([{"call": "IHostAnnotations::Keywords(put)", "nth": 2, "exit": true}])j"));
     const std::string before = ReadFileText(host.CatalogFile());
     const auto putTwice = [&] {
-        CHeld<IHostApplication> application;
-        CHeld<IHostCatalog> catalog;
-        CHeld<IHostMediaSets> sets;
-        CHeld<IHostMediaSet> spring;
-        CHeld<IHostMediaItems> items;
-        CHeld<IHostMediaItem> item;
-        CHeld<IHostAnnotations> annotations;
+        CCountedRef<IHostApplication> application;
+        CCountedRef<IHostAnnotations> annotations;
         host.Create(application.Put());
-        application->get_ActiveCatalog(catalog.Put());
-        catalog->get_MediaSets(sets.Put());
-        sets->get_Item(1, spring.Put());
-        spring->get_MediaItems(items.Put());
-        items->get_Item(1, item.Put());
-        item->get_Annotations(annotations.Put());
-        CTestBstr first(OLESTR("beach;a")), second(OLESTR("beach;a;b"));
-        annotations->put_Keywords(first.Get());
-        annotations->put_Keywords(second.Get());
+        OpenAnnotations(application.Get(), 1, 1, annotations.Put());
+        annotations->put_Keywords(TestBstr(OLESTR("beach;a")).Get());
+        annotations->put_Keywords(TestBstr(OLESTR("beach;a;b")).Get());
         std::exit(0);
     };
     EXPECT_EXIT(putTwice(), ::testing::KilledBySignal(SIGKILL), "");
@@ -153,44 +137,42 @@ TEST(FaultDeathTest, AnExitFaultKillsTheProcessAtThatCallWithoutSaving)
 TEST(FaultTest, AFailedCallLeavesAnErrorObjectForTheCallWrapper)
 {
     CHostOverCatalog host(CatalogWithFaults(R"([{"call": "IHostMediaSets::Item", "nth": 2, "hr": "0x80010108"}])"));
-    CHeld<IHostApplication> application;
+    CCountedRef<IHostApplication> application;
     ASSERT_EQ(host.Create(application.Put()), S_OK);
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    ASSERT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
-    ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
+    CCountedRef<IHostMediaSets> sets;
+    OpenSets(application.Get(), sets.Put());
     EXPECT_NO_THROW(HostGetObject<IHostMediaSet>(sets.Get(), &IHostMediaSets::get_Item, LONG{1}));
     try {
         HostGetObject<IHostMediaSet>(sets.Get(), &IHostMediaSets::get_Item, LONG{2});
         FAIL() << "the second Item call is scripted to fail";
     } catch (const _com_error& error) {
         EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80010108u));
-        IErrorInfo* info = error.ErrorInfo();
-        ASSERT_NE(info, nullptr);
+        CCountedRef<IErrorInfo> info;
+        *info.Put() = error.ErrorInfo();  // a reference of its own
+        ASSERT_NE(info.Get(), nullptr);
         GUID guid{};
         EXPECT_EQ(info->GetGUID(&guid), S_OK);
         EXPECT_TRUE(guid == IID_IHostMediaSets);
-        BSTR description = nullptr;
-        EXPECT_EQ(info->GetDescription(&description), S_OK);
-        EXPECT_EQ(WideString(description), OLESTR("IHostMediaSets::Item failed with 0x80010108"));
-        SysFreeString(description);
-        info->Release();
+        CHostString description;
+        EXPECT_EQ(info->GetDescription(description.Put()), S_OK);
+        EXPECT_EQ(description.Whole(), OLESTR("IHostMediaSets::Item failed with 0x80010108"));
     }
 }
 
 TEST(TraceTest, OneLinePerCallWithLabelsPositionsAndThePut)
 {
     CHostOverCatalog host(CatalogWithFaults(R"j([{"call": "IHostAnnotations::Keywords(put)", "hr": "0x80004005"}])j"));
-    CHeld<IHostApplication> application;
+    CCountedRef<IHostApplication> application;
     ASSERT_EQ(host.Create(application.Put()), S_OK);
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    CHeld<IHostMediaSet> may, spring;
-    CHeld<IHostMediaItems> items;
-    CHeld<IHostMediaItem> item;
-    CHeld<IHostAnnotations> annotations;
+    CCountedRef<IHostCatalog> catalog;
+    CCountedRef<IHostMediaSets> sets;
+    CCountedRef<IHostMediaSet> may, spring;
+    CCountedRef<IHostMediaItems> items;
+    CCountedRef<IHostMediaItem> item;
+    CCountedRef<IHostAnnotations> annotations;
     LONG value = 0;
-    CTestBstr text, written(OLESTR("x"));
+    CHostString text;
+    const CHostString written = TestBstr(OLESTR("x"));
     application->get_ActiveCatalog(catalog.Put());
     catalog->get_MediaSets(sets.Put());
     sets->get_Count(&value);
@@ -229,8 +211,8 @@ TEST(TraceTest, OneLinePerCallWithLabelsPositionsAndThePut)
 TEST(TraceTest, TheLastLineCountsTheReferencesClientsStillHold)
 {
     CHostOverCatalog host(CatalogWithFaults("[]"));
-    CHeld<IHostApplication> application;
-    CHeld<IHostCatalog> catalog, again;
+    CCountedRef<IHostApplication> application;
+    CCountedRef<IHostCatalog> catalog, again;
     ASSERT_EQ(host.Create(application.Put()), S_OK);
     application->get_ActiveCatalog(catalog.Put());
     application->get_ActiveCatalog(again.Put());

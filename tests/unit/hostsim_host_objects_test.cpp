@@ -22,38 +22,14 @@ constexpr const char* kCatalog = R"({
   ]
 })";
 
-class HostObjectsTest : public ::testing::Test {
+class HostObjectsTest : public CHostOverCatalogTest {
 protected:
-    HostObjectsTest() : m_host(kCatalog) { EXPECT_EQ(m_host.Create(m_application.Put()), S_OK); }
-
-    // The listed set at `position`, through catalog and collection.
-    void ListedSet(LONG position, IHostMediaSet** set)
-    {
-        CHeld<IHostCatalog> catalog;
-        CHeld<IHostMediaSets> sets;
-        ASSERT_EQ(m_application->get_ActiveCatalog(catalog.Put()), S_OK);
-        ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
-        ASSERT_EQ(sets->get_Item(position, set), S_OK);
-    }
-
-    void Annotations(LONG setPosition, LONG itemPosition, IHostAnnotations** annotations)
-    {
-        CHeld<IHostMediaSet> set;
-        CHeld<IHostMediaItems> items;
-        CHeld<IHostMediaItem> item;
-        ListedSet(setPosition, set.Put());
-        ASSERT_EQ(set->get_MediaItems(items.Put()), S_OK);
-        ASSERT_EQ(items->get_Item(itemPosition, item.Put()), S_OK);
-        ASSERT_EQ(item->get_Annotations(annotations), S_OK);
-    }
-
-    CHostOverCatalog m_host;
-    CHeld<IHostApplication> m_application;
+    HostObjectsTest() : CHostOverCatalogTest(kCatalog) {}
 };
 
 TEST_F(HostObjectsTest, ApplicationAndCatalogReportTheFile)
 {
-    CTestBstr name, version, path, catalogName, catalogPath;
+    CHostString name, version, path, catalogName, catalogPath;
     EXPECT_EQ(m_application->get_Name(name.Put()), S_OK);
     EXPECT_EQ(m_application->get_Version(version.Put()), S_OK);
     EXPECT_EQ(m_application->get_Path(path.Put()), S_OK);
@@ -61,7 +37,7 @@ TEST_F(HostObjectsTest, ApplicationAndCatalogReportTheFile)
     EXPECT_TRUE(version.IsNull()) << "null in the file is a null BSTR";
     EXPECT_EQ(path.Whole(), OLESTR("C:\\Apps\\Lumora"));
 
-    CHeld<IHostCatalog> catalog;
+    CCountedRef<IHostCatalog> catalog;
     ASSERT_EQ(m_application->get_ActiveCatalog(catalog.Put()), S_OK);
     LONG index = 0;
     EXPECT_EQ(catalog->get_Index(&index), S_OK);
@@ -74,15 +50,13 @@ TEST_F(HostObjectsTest, ApplicationAndCatalogReportTheFile)
 
 TEST_F(HostObjectsTest, HiddenSetsAreLeftOutOfTheListButServeAsParents)
 {
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    ASSERT_EQ(m_application->get_ActiveCatalog(catalog.Put()), S_OK);
-    ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
+    CCountedRef<IHostMediaSets> sets;
+    OpenSets(m_application.Get(), sets.Put());
     LONG count = 0;
     EXPECT_EQ(sets->get_Count(&count), S_OK);
     EXPECT_EQ(count, 2);
 
-    CHeld<IHostMediaSet> trips, parent, grandparent;
+    CCountedRef<IHostMediaSet> trips, parent, grandparent;
     ASSERT_EQ(sets->get_Item(1, trips.Put()), S_OK);
     LONG index = 0, level = 0;
     VARIANT_BOOL skipped = 0;
@@ -95,7 +69,7 @@ TEST_F(HostObjectsTest, HiddenSetsAreLeftOutOfTheListButServeAsParents)
 
     ASSERT_EQ(trips->get_Parent(parent.Put()), S_OK);
     ASSERT_NE(parent.Get(), nullptr);
-    CTestBstr name;
+    CHostString name;
     EXPECT_EQ(parent->get_Name(name.Put()), S_OK);
     EXPECT_EQ(name.Whole(), OLESTR("2007"));
     EXPECT_EQ(parent->get_Parent(grandparent.Put()), S_OK);
@@ -111,17 +85,15 @@ class CollectionPositionTest : public HostObjectsTest, public ::testing::WithPar
 
 TEST_P(CollectionPositionTest, PositionsRunFromOneToCount)
 {
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    ASSERT_EQ(m_application->get_ActiveCatalog(catalog.Put()), S_OK);
-    ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
-    CHeld<IHostMediaSet> set;
+    CCountedRef<IHostMediaSets> sets;
+    OpenSets(m_application.Get(), sets.Put());
+    CCountedRef<IHostMediaSet> set;
     EXPECT_EQ(sets->get_Item(GetParam().position, set.Put()), GetParam().expected);
     EXPECT_EQ(set.Get() != nullptr, SUCCEEDED(GetParam().expected));
 
-    CHeld<IHostMediaSet> trips;
-    CHeld<IHostMediaItems> items;
-    CHeld<IHostMediaItem> item;
+    CCountedRef<IHostMediaSet> trips;
+    CCountedRef<IHostMediaItems> items;
+    CCountedRef<IHostMediaItem> item;
     ASSERT_EQ(sets->get_Item(1, trips.Put()), S_OK);
     ASSERT_EQ(trips->get_MediaItems(items.Put()), S_OK);
     // The items of "Trips" are three too (one of them twice), so the same bounds hold.
@@ -136,26 +108,26 @@ INSTANTIATE_TEST_SUITE_P(Bounds, CollectionPositionTest,
 
 TEST_F(HostObjectsTest, ANullItemListGivesNoCollection)
 {
-    CHeld<IHostMediaSet> set;
-    ListedSet(2, set.Put());
-    CHeld<IHostMediaItems> items;
+    CCountedRef<IHostMediaSet> set;
+    OpenSet(m_application.Get(), 2, set.Put());
+    CCountedRef<IHostMediaItems> items;
     EXPECT_EQ(set->get_MediaItems(items.Put()), S_OK);
     EXPECT_EQ(items.Get(), nullptr);
-    CTestBstr name;
+    CHostString name;
     EXPECT_EQ(set->get_Name(name.Put()), S_OK);
     EXPECT_TRUE(name.IsNull());
 }
 
 TEST_F(HostObjectsTest, KeywordListsKeepEmbeddedNulsAndNulls)
 {
-    CHeld<IHostAnnotations> seaside, absent;
-    Annotations(1, 2, seaside.Put());  // item 1, listed second in "Trips"
-    CTestBstr text;
+    CCountedRef<IHostAnnotations> seaside, absent;
+    OpenAnnotations(m_application.Get(), 1, 2, seaside.Put());  // item 1, listed second in "Trips"
+    CHostString text;
     EXPECT_EQ(seaside->get_Keywords(text.Put()), S_OK);
     EXPECT_EQ(SysStringLen(text.Get()), 8u);
     EXPECT_EQ(text.Whole(), WideString(OLESTR("sea")) + OLECHAR(0) + OLESTR("side"));
 
-    Annotations(1, 1, absent.Put());  // item 3 has no keywords key
+    OpenAnnotations(m_application.Get(), 1, 1, absent.Put());  // item 3 has no keywords key
     EXPECT_EQ(absent->get_Keywords(text.Put()), S_OK);
     EXPECT_FALSE(text.IsNull()) << "an absent list is the empty text, not null";
     EXPECT_EQ(SysStringLen(text.Get()), 0u);
@@ -163,11 +135,12 @@ TEST_F(HostObjectsTest, KeywordListsKeepEmbeddedNulsAndNulls)
 
 TEST_F(HostObjectsTest, PutStoresTheWholeTextAndTheItemIsShared)
 {
-    CHeld<IHostAnnotations> first, again;
-    Annotations(1, 1, first.Put());
-    Annotations(1, 3, again.Put());  // the same item 3, listed twice
+    CCountedRef<IHostAnnotations> first, again;
+    OpenAnnotations(m_application.Get(), 1, 1, first.Put());
+    OpenAnnotations(m_application.Get(), 1, 3, again.Put());  // the same item 3, listed twice
     const WideString list = WideString(OLESTR("a")) + OLECHAR(0) + OLESTR("b;{Root}{\u00E9}");
-    CTestBstr written(list), read;
+    const CHostString written = TestBstr(list);
+    CHostString read;
     EXPECT_EQ(first->put_Keywords(written.Get()), S_OK);
     EXPECT_EQ(again->get_Keywords(read.Put()), S_OK);
     EXPECT_EQ(read.Whole(), list);
@@ -175,9 +148,10 @@ TEST_F(HostObjectsTest, PutStoresTheWholeTextAndTheItemIsShared)
 
 TEST_F(HostObjectsTest, PutRefusesTextTheCatalogCannotHold)
 {
-    CHeld<IHostAnnotations> annotations;
-    Annotations(1, 1, annotations.Put());
-    CTestBstr bad(WideString(OLESTR("x")) + OLECHAR(0xDC01)), read;
+    CCountedRef<IHostAnnotations> annotations;
+    OpenAnnotations(m_application.Get(), 1, 1, annotations.Put());
+    const CHostString bad = TestBstr(WideString(OLESTR("x")) + OLECHAR(0xDC01));
+    CHostString read;
     EXPECT_EQ(annotations->put_Keywords(bad.Get()), E_INVALIDARG);
     EXPECT_EQ(annotations->get_Keywords(read.Put()), S_OK);
     EXPECT_EQ(read.Whole(), WideString());
@@ -186,25 +160,22 @@ TEST_F(HostObjectsTest, PutRefusesTextTheCatalogCannotHold)
 
 TEST_F(HostObjectsTest, IdentityDispatchAndPlaceholders)
 {
-    IUnknown* unknown = nullptr;
-    ISupportErrorInfo* support = nullptr;
-    IDispatch* dispatch = nullptr;
+    CCountedRef<IUnknown> unknown;
+    CCountedRef<ISupportErrorInfo> support;
+    CCountedRef<IDispatch> dispatch;
     void* nothing = reinterpret_cast<void*>(1);
-    ASSERT_EQ(m_application->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
-    EXPECT_EQ(static_cast<void*>(unknown), static_cast<void*>(m_application.Get()));
-    unknown->Release();
-    ASSERT_EQ(m_application->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    ASSERT_EQ(unknown.QueryFrom(m_application.Get(), IID_IUnknown), S_OK);
+    EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(m_application.Get()));
+    ASSERT_EQ(dispatch.QueryFrom(m_application.Get(), IID_IDispatch), S_OK);
     UINT count = 0;
     EXPECT_EQ(dispatch->GetTypeInfoCount(&count), E_NOTIMPL) << "in process nothing dispatches by name";
-    dispatch->Release();
-    ASSERT_EQ(m_application->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+    ASSERT_EQ(support.QueryFrom(m_application.Get(), IID_ISupportErrorInfo), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IHostApplication), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IHostCatalog), S_FALSE);
-    support->Release();
     EXPECT_EQ(m_application->QueryInterface(IID_IHostCatalog, &nothing), E_NOINTERFACE);
     EXPECT_EQ(nothing, nullptr);
 
-    CHeld<IHostCatalog> catalog;
+    CCountedRef<IHostCatalog> catalog;
     ASSERT_EQ(m_application->get_ActiveCatalog(catalog.Put()), S_OK);
     EXPECT_EQ(catalog->Reserved7(), E_NOTIMPL);
     EXPECT_EQ(catalog->Reserved29(), E_NOTIMPL);
@@ -214,13 +185,13 @@ TEST(HostCreationTest, WithoutACatalogTheHostHasNoActiveCatalog)
 {
     const auto state = std::make_shared<CHostState>(std::nullopt);
     IClassFactory* factory = new CHostClassFactory(state, nullptr);
-    CHeld<IHostApplication> application;
+    CCountedRef<IHostApplication> application;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IHostApplication, reinterpret_cast<void**>(application.Put())), S_OK);
     factory->Release();
-    CHeld<IHostCatalog> catalog;
+    CCountedRef<IHostCatalog> catalog;
     EXPECT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
     EXPECT_EQ(catalog.Get(), nullptr);
-    CTestBstr name;
+    CHostString name;
     EXPECT_EQ(application->get_Name(name.Put()), S_OK);
     EXPECT_EQ(name.Whole(), OLESTR("Lumora")) << "the host's own defaults";
 }
@@ -236,9 +207,9 @@ class HostCreationFailureTest : public ::testing::TestWithParam<CCreationFailure
 
 TEST_P(HostCreationFailureTest, FailsWithOneLineOnStandardError)
 {
-    CHostOverCatalog host("{}");
-    const std::filesystem::path file = host.Folder().Path() / "other.json";
-    if (GetParam().text) host.Folder().Write("other.json", GetParam().text);
+    CTestFolder folder;
+    const std::filesystem::path file = folder.Path() / "other.json";
+    if (GetParam().text) folder.Write("other.json", GetParam().text);
     const auto state = std::make_shared<CHostState>(std::nullopt);
     IClassFactory* factory = new CHostClassFactory(state, [&](CHostState& s) { return s.ActivateCatalog(file); });
     IUnknown* object = nullptr;
@@ -264,13 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostCreationTest, TheCatalogIsLoadedOnceAndShared)
 {
     CHostOverCatalog host(R"({"catalog": {"name": "First"}})");
-    CHeld<IHostApplication> first, second;
+    CCountedRef<IHostApplication> first, second;
     ASSERT_EQ(host.Create(first.Put()), S_OK);
     host.Folder().Write("catalog.json", R"({"catalog": {"name": "Changed on disk"}})");
     ASSERT_EQ(host.Create(second.Put()), S_OK);
-    CHeld<IHostCatalog> catalog;
+    CCountedRef<IHostCatalog> catalog;
     ASSERT_EQ(second->get_ActiveCatalog(catalog.Put()), S_OK);
-    CTestBstr name;
+    CHostString name;
     EXPECT_EQ(catalog->get_Name(name.Put()), S_OK);
     EXPECT_EQ(name.Whole(), OLESTR("First"));
 }

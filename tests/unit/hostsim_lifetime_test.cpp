@@ -12,125 +12,95 @@ constexpr const char* kCatalog =
     "{\"items\":[{\"id\":1,\"keywords\":\"a\"},{\"id\":2},{\"id\":3},{\"id\":4}],"
     "\"sets\":[{\"index\":1,\"items\":[1,2,3,4]}],  \"other\": [ 1 ]}";
 
-// Opens the annotations of the set's item at `position`.
-void OpenAnnotations(IHostApplication* application, LONG position, IHostAnnotations** annotations)
-{
-    CHeld<IHostCatalog> catalog;
-    CHeld<IHostMediaSets> sets;
-    CHeld<IHostMediaSet> set;
-    CHeld<IHostMediaItems> items;
-    CHeld<IHostMediaItem> item;
-    ASSERT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
-    ASSERT_EQ(catalog->get_MediaSets(sets.Put()), S_OK);
-    ASSERT_EQ(sets->get_Item(1, set.Put()), S_OK);
-    ASSERT_EQ(set->get_MediaItems(items.Put()), S_OK);
-    ASSERT_EQ(items->get_Item(position, item.Put()), S_OK);
-    ASSERT_EQ(item->get_Annotations(annotations), S_OK);
-}
+class HostLifetimeTest : public CHostOverCatalogTest {
+protected:
+    HostLifetimeTest() : CHostOverCatalogTest(kCatalog) {}
+};
 
-HRESULT Put(IHostAnnotations* annotations, const WideString& text)
+TEST_F(HostLifetimeTest, EveryHandedOutObjectIsOneClientReference)
 {
-    CTestBstr list(text);
-    return annotations->put_Keywords(list.Get());
-}
-
-TEST(HostLifetimeTest, EveryHandedOutObjectIsOneClientReference)
-{
-    CHostOverCatalog host(kCatalog);
-    CHeld<IHostApplication> application;
-    ASSERT_EQ(host.Create(application.Put()), S_OK);
-    EXPECT_EQ(host.State().ClientReferences(), 1u);
-    CHeld<IHostAnnotations> annotations;
-    OpenAnnotations(application.Get(), 1, annotations.Put());
-    EXPECT_EQ(host.State().ClientReferences(), 2u) << "everything on the way there was released";
+    EXPECT_EQ(m_host.State().ClientReferences(), 1u);
+    CCountedRef<IHostAnnotations> annotations;
+    OpenAnnotations(m_application.Get(), 1, 1, annotations.Put());
+    EXPECT_EQ(m_host.State().ClientReferences(), 2u) << "everything on the way there was released";
     annotations->AddRef();
-    EXPECT_EQ(host.State().ClientReferences(), 3u);
+    EXPECT_EQ(m_host.State().ClientReferences(), 3u);
     annotations->Release();
     annotations.Reset();
-    application.Reset();
-    EXPECT_EQ(host.State().ClientReferences(), 0u);
+    m_application.Reset();
+    EXPECT_EQ(m_host.State().ClientReferences(), 0u);
 }
 
-TEST(HostLifetimeTest, AChangedCatalogIsSavedWhenTheLastReferenceGoes)
+TEST_F(HostLifetimeTest, AChangedCatalogIsSavedWhenTheLastReferenceGoes)
 {
-    CHostOverCatalog host(kCatalog);
     int lastReleases = 0;
-    host.State().SetLastReleaseHandler([&] { ++lastReleases; });
-    CHeld<IHostApplication> application;
-    ASSERT_EQ(host.Create(application.Put()), S_OK);
-    CHeld<IHostAnnotations> annotations;
-    OpenAnnotations(application.Get(), 2, annotations.Put());
-    EXPECT_EQ(Put(annotations.Get(), OLESTR("{Root}{1}")), S_OK);
+    m_host.State().SetLastReleaseHandler([&] { ++lastReleases; });
+    CCountedRef<IHostAnnotations> annotations;
+    OpenAnnotations(m_application.Get(), 1, 2, annotations.Put());
+    EXPECT_EQ(annotations->put_Keywords(TestBstr(OLESTR("{Root}{1}")).Get()), S_OK);
     annotations.Reset();
-    EXPECT_EQ(ReadFileText(host.CatalogFile()), kCatalog) << "the application is still held";
+    EXPECT_EQ(ReadFileText(m_host.CatalogFile()), kCatalog) << "the application is still held";
     EXPECT_EQ(lastReleases, 0);
 
-    application.Reset();
+    m_application.Reset();
     EXPECT_EQ(lastReleases, 1);
-    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ReadFileText(host.CatalogFile()));
+    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ReadFileText(m_host.CatalogFile()));
     EXPECT_EQ(saved["items"][1]["keywords"], "{Root}{1}");
     EXPECT_EQ(saved["other"], nlohmann::ordered_json::array({1}));
 
     // Saved once: the end of the host finds nothing left to write.
-    host.Folder().Write("catalog.json", "sentinel");
-    host.State().Shutdown();
-    EXPECT_EQ(ReadFileText(host.CatalogFile()), "sentinel");
+    m_host.Folder().Write("catalog.json", "sentinel");
+    m_host.State().Shutdown();
+    EXPECT_EQ(ReadFileText(m_host.CatalogFile()), "sentinel");
 }
 
-TEST(HostLifetimeTest, AnUnchangedCatalogIsNeverWritten)
+TEST_F(HostLifetimeTest, AnUnchangedCatalogIsNeverWritten)
 {
-    CHostOverCatalog host(kCatalog);
     {
-        CHeld<IHostApplication> application;
-        ASSERT_EQ(host.Create(application.Put()), S_OK);
-        CHeld<IHostAnnotations> annotations;
-        OpenAnnotations(application.Get(), 1, annotations.Put());
-        CTestBstr list;
+        CCountedRef<IHostAnnotations> annotations;
+        OpenAnnotations(m_application.Get(), 1, 1, annotations.Put());
+        CHostString list;
         EXPECT_EQ(annotations->get_Keywords(list.Put()), S_OK);
-        EXPECT_EQ(Put(annotations.Get(), list.Whole()), S_OK) << "writing back the same list changes nothing";
+        EXPECT_EQ(annotations->put_Keywords(TestBstr(list.Whole()).Get()), S_OK)
+            << "writing back the same list changes nothing";
     }
-    host.State().Shutdown();
-    EXPECT_EQ(ReadFileText(host.CatalogFile()), kCatalog);
-    EXPECT_EQ(host.Folder().Names().size(), 2u) << "the catalog and the trace, no temporary file";
+    m_application.Reset();
+    m_host.State().Shutdown();
+    EXPECT_EQ(ReadFileText(m_host.CatalogFile()), kCatalog);
+    EXPECT_EQ(m_host.Folder().Names().size(), 2u) << "the catalog and the trace, no temporary file";
 }
 
-TEST(HostLifetimeTest, TheHostsEndSavesWhatLeakedReferencesKeptUnsaved)
+TEST_F(HostLifetimeTest, TheHostsEndSavesWhatLeakedReferencesKeptUnsaved)
 {
-    CHostOverCatalog host(kCatalog);
-    CHeld<IHostApplication> application;
-    ASSERT_EQ(host.Create(application.Put()), S_OK);
-    CHeld<IHostAnnotations> annotations;
-    OpenAnnotations(application.Get(), 3, annotations.Put());
-    EXPECT_EQ(Put(annotations.Get(), OLESTR("kept")), S_OK);
-    host.State().Shutdown();
-    EXPECT_NE(ReadFileText(host.CatalogFile()).find("\"kept\""), std::string::npos);
-    EXPECT_EQ(host.Trace().back(), "references held by clients: 2");
+    CCountedRef<IHostAnnotations> annotations;
+    OpenAnnotations(m_application.Get(), 1, 3, annotations.Put());
+    EXPECT_EQ(annotations->put_Keywords(TestBstr(OLESTR("kept")).Get()), S_OK);
+    m_host.State().Shutdown();
+    EXPECT_NE(ReadFileText(m_host.CatalogFile()).find("\"kept\""), std::string::npos);
+    EXPECT_EQ(m_host.Trace().back(), "references held by clients: 2");
 }
 
-TEST(HostLifetimeTest, CallsFromSeveralThreadsAreServedOneAtATime)
+TEST_F(HostLifetimeTest, CallsFromSeveralThreadsAreServedOneAtATime)
 {
-    CHostOverCatalog host(kCatalog);
-    CHeld<IHostApplication> application;
-    ASSERT_EQ(host.Create(application.Put()), S_OK);
     std::vector<std::thread> threads;
     for (LONG position = 1; position <= 4; ++position) {
-        threads.emplace_back([&application, position] {
+        threads.emplace_back([this, position] {
             for (int round = 0; round < 50; ++round) {
-                CHeld<IHostAnnotations> annotations;
-                OpenAnnotations(application.Get(), position, annotations.Put());
-                CTestBstr list;
+                CCountedRef<IHostAnnotations> annotations;
+                OpenAnnotations(m_application.Get(), 1, position, annotations.Put());
+                CHostString list;
                 annotations->get_Keywords(list.Put());
-                Put(annotations.Get(), list.Whole() + OLESTR("x"));
+                annotations->put_Keywords(TestBstr(list.Whole() + OLESTR("x")).Get());
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    application.Reset();
-    EXPECT_EQ(host.State().ClientReferences(), 0u);
-    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ReadFileText(host.CatalogFile()));
+    m_application.Reset();
+    EXPECT_EQ(m_host.State().ClientReferences(), 0u);
+    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ReadFileText(m_host.CatalogFile()));
     EXPECT_EQ(saved["items"][0]["keywords"], "a" + std::string(50, 'x'));
     EXPECT_EQ(saved["items"][3]["keywords"], std::string(50, 'x'));
-    EXPECT_EQ(host.Trace().size(), 4u * 50u * 8u) << "one line per call, none lost or torn";
+    EXPECT_EQ(m_host.Trace().size(), 4u * 50u * 8u) << "one line per call, none lost or torn";
 }
 
 }  // namespace

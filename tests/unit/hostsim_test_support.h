@@ -2,6 +2,8 @@
 // and a host built on one of them.
 #pragma once
 
+#include "host/counted_ref.h"
+#include "host/host_string.h"
 #include "model/file_system.h"
 #include "model/host_class_factory.h"
 #include "model/host_objects.h"
@@ -67,65 +69,51 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& file)
     return lines;
 }
 
-// Takes over one reference that a host getter handed out.
-template <class I>
-class CHeld {
-public:
-    CHeld() = default;
-    CHeld(const CHeld&) = delete;
-    CHeld& operator=(const CHeld&) = delete;
-    ~CHeld() { Reset(); }
-    I** Put()
-    {
-        Reset();
-        return &m_object;
-    }
-    I* operator->() const { return m_object; }
-    I* Get() const { return m_object; }
-    void Reset()
-    {
-        if (m_object) m_object->Release();
-        m_object = nullptr;
-    }
+// A BSTR of the whole text, embedded NULs included, that the test owns.
+inline CHostString TestBstr(const WideString& text)
+{
+    return CHostString(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+}
 
-private:
-    I* m_object = nullptr;
-};
+// The catalog's list of sets, through the application.
+inline void OpenSets(IHostApplication* application, IHostMediaSets** sets)
+{
+    CCountedRef<IHostCatalog> catalog;
+    ASSERT_EQ(application->get_ActiveCatalog(catalog.Put()), S_OK);
+    ASSERT_EQ(catalog->get_MediaSets(sets), S_OK);
+}
 
-// A BSTR that the test owns.
-class CTestBstr {
-public:
-    CTestBstr() = default;
-    explicit CTestBstr(const WideString& text) : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    CTestBstr(const CTestBstr&) = delete;
-    CTestBstr& operator=(const CTestBstr&) = delete;
-    ~CTestBstr() { SysFreeString(m_text); }
-    BSTR* Put()
-    {
-        SysFreeString(m_text);
-        m_text = nullptr;
-        return &m_text;
-    }
-    BSTR Get() const { return m_text; }
-    bool IsNull() const { return m_text == nullptr; }
-    WideString Whole() const { return WideString(m_text ? m_text : OLESTR(""), SysStringLen(m_text)); }
+// The listed set at `position`.
+inline void OpenSet(IHostApplication* application, LONG position, IHostMediaSet** set)
+{
+    CCountedRef<IHostMediaSets> sets;
+    OpenSets(application, sets.Put());
+    ASSERT_EQ(sets->get_Item(position, set), S_OK);
+}
 
-private:
-    BSTR m_text = nullptr;
-};
+// The keyword list of the item at `itemPosition` in the listed set at `setPosition`.
+inline void OpenAnnotations(IHostApplication* application, LONG setPosition, LONG itemPosition,
+                            IHostAnnotations** annotations)
+{
+    CCountedRef<IHostMediaSet> set;
+    CCountedRef<IHostMediaItems> items;
+    CCountedRef<IHostMediaItem> item;
+    OpenSet(application, setPosition, set.Put());
+    ASSERT_EQ(set->get_MediaItems(items.Put()), S_OK);
+    ASSERT_EQ(items->get_Item(itemPosition, item.Put()), S_OK);
+    ASSERT_EQ(item->get_Annotations(annotations), S_OK);
+}
 
 // A host over a catalog file in its own folder, with its trace beside it.
 class CHostOverCatalog {
 public:
-    explicit CHostOverCatalog(const std::string& catalogText, const std::string& fileName = "catalog.json")
-        : m_catalog(m_folder.Write(fileName, catalogText)), m_trace(m_folder.Path() / "trace.txt"),
-          m_state(std::make_shared<CHostState>(m_trace)),
-          m_factory(new CHostClassFactory(m_state, [this](CHostState& state) { return state.ActivateCatalog(m_catalog); }))
+    explicit CHostOverCatalog(const std::string& catalogText)
+        : m_catalog(m_folder.Write("catalog.json", catalogText)), m_trace(m_folder.Path() / "trace.txt"),
+          m_state(std::make_shared<CHostState>(m_trace))
     {
+        *m_factory.Put() =
+            new CHostClassFactory(m_state, [this](CHostState& state) { return state.ActivateCatalog(m_catalog); });
     }
-    ~CHostOverCatalog() { m_factory->Release(); }
-    CHostOverCatalog(const CHostOverCatalog&) = delete;
-    CHostOverCatalog& operator=(const CHostOverCatalog&) = delete;
 
     HRESULT Create(IHostApplication** application)
     {
@@ -136,12 +124,22 @@ public:
     const std::filesystem::path& CatalogFile() const { return m_catalog; }
     std::vector<std::string> Trace() const { return ReadLines(m_trace); }
     CHostState& State() { return *m_state; }
-    IClassFactory* Factory() { return m_factory; }
+    IClassFactory* Factory() { return m_factory.Get(); }
 
 private:
     CTestFolder m_folder;
     std::filesystem::path m_catalog;
     std::filesystem::path m_trace;
     std::shared_ptr<CHostState> m_state;
-    CHostClassFactory* m_factory;
+    CCountedRef<CHostClassFactory> m_factory;
+};
+
+// A test of a host over one catalog, with the application object a client created.
+class CHostOverCatalogTest : public ::testing::Test {
+protected:
+    explicit CHostOverCatalogTest(const std::string& catalogText) : m_host(catalogText) {}
+    void SetUp() override { ASSERT_EQ(m_host.Create(m_application.Put()), S_OK); }
+
+    CHostOverCatalog m_host;
+    CCountedRef<IHostApplication> m_application;
 };
