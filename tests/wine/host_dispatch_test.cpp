@@ -4,13 +4,17 @@
 // examples/photos.json active and is given that copy's path.
 //
 //   host-dispatch-test.exe <path of the host's active catalog>
+#include "host/counted_ref.h"
 #include "host/host_interfaces.h"
+#include "host/host_string.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
+
+using CObject = CCountedRef<IDispatch>;
 
 int g_failures = 0;
 
@@ -63,10 +67,10 @@ VARIANT Long(LONG value)
 }
 
 // Reads a text property; "<failed 0x...>" when the call fails.
-std::wstring Text(IDispatch* object, const wchar_t* name)
+std::wstring Text(const CObject& object, const wchar_t* name)
 {
     VARIANT value;
-    const HRESULT hr = Call(object, name, DISPATCH_PROPERTYGET, {}, &value);
+    const HRESULT hr = Call(object.Get(), name, DISPATCH_PROPERTYGET, {}, &value);
     if (FAILED(hr)) return L"<failed " + Hex(hr) + L">";
     if (V_VT(&value) != VT_BSTR) {
         VariantClear(&value);
@@ -77,29 +81,24 @@ std::wstring Text(IDispatch* object, const wchar_t* name)
     return text;
 }
 
-LONG Number(IDispatch* object, const wchar_t* name)
+LONG Number(const CObject& object, const wchar_t* name)
 {
     VARIANT value;
-    if (FAILED(Call(object, name, DISPATCH_PROPERTYGET, {}, &value)) || V_VT(&value) != VT_I4) return -1;
+    if (FAILED(Call(object.Get(), name, DISPATCH_PROPERTYGET, {}, &value)) || V_VT(&value) != VT_I4) return -1;
     return V_I4(&value);
 }
 
-// Reads an object property (or a collection's Item); null on failure.
-IDispatch* Object(IDispatch* object, const wchar_t* name, std::vector<VARIANT> arguments = {})
+// Reads an object property (or a collection's Item); empty on failure.
+CObject Object(const CObject& object, const wchar_t* name, std::vector<VARIANT> arguments = {})
 {
-    if (!object) return nullptr;
+    CObject result;
     VARIANT value;
-    if (FAILED(Call(object, name, DISPATCH_PROPERTYGET, std::move(arguments), &value))) return nullptr;
-    if (V_VT(&value) != VT_DISPATCH) {
+    if (SUCCEEDED(Call(object.Get(), name, DISPATCH_PROPERTYGET, std::move(arguments), &value)) &&
+        V_VT(&value) == VT_DISPATCH)
+        *result.Put() = V_DISPATCH(&value);  // the reference passes to `result`
+    else
         VariantClear(&value);
-        return nullptr;
-    }
-    return V_DISPATCH(&value);  // the reference passes to the caller
-}
-
-void Release(IDispatch* object)
-{
-    if (object) object->Release();
+    return result;
 }
 
 }  // namespace
@@ -111,41 +110,37 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
-    IDispatch* application = nullptr;
-    const HRESULT created =
-        CoCreateInstance(CLSID_LumoraApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                         reinterpret_cast<void**>(&application));
+    CObject application;
+    const HRESULT created = CoCreateInstance(CLSID_LumoraApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                             application.PutInterface());
     Check(SUCCEEDED(created), L"the running host gives its application as IDispatch: " + Hex(created));
     if (FAILED(created)) return 1;
 
-    ITypeInfo* info = nullptr;
-    std::wstring typeName = L"<none>";
-    if (SUCCEEDED(application->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info))) {
-        BSTR name = nullptr;
-        if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr))) typeName = name;
-        SysFreeString(name);
-        info->Release();
-    }
+    CCountedRef<ITypeInfo> info;
+    CHostString name;
+    if (SUCCEEDED(application->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put())))
+        info->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr);
+    const std::wstring typeName = name.Get() ? name.Get() : L"<none>";
     Check(typeName == L"IHostApplication", L"its type information names IHostApplication: " + typeName);
 
     Check(Text(application, L"Name") == L"Lumora", L"Name reads Lumora");
     Check(Text(application, L"version") == L"3.1", L"names are found in any case: version reads 3.1");
     VARIANT ignored;
-    const HRESULT unknown = Call(application, L"Quit", DISPATCH_METHOD, {}, &ignored);
+    const HRESULT unknown = Call(application.Get(), L"Quit", DISPATCH_METHOD, {}, &ignored);
     Check(unknown == DISP_E_UNKNOWNNAME, L"an operation the host lacks is an unknown name: " + Hex(unknown));
 
-    IDispatch* catalog = Object(application, L"ActiveCatalog");
-    Check(catalog != nullptr, L"ActiveCatalog gives an object");
+    const CObject catalog = Object(application, L"ActiveCatalog");
+    Check(bool(catalog), L"ActiveCatalog gives an object");
     Check(Text(catalog, L"Path") == argv[1], L"the catalog's Path is the catalog the host was started with");
-    IDispatch* sets = Object(catalog, L"MediaSets");
+    const CObject sets = Object(catalog, L"MediaSets");
     Check(Number(sets, L"Count") == 2, L"MediaSets.Count is 2");
-    IDispatch* second = Object(sets, L"Item", {Long(2)});
+    const CObject second = Object(sets, L"Item", {Long(2)});
     Check(Text(second, L"Name") == L"B", L"MediaSets.Item(2).Name is B");
-    IDispatch* parent = Object(second, L"Parent");
+    const CObject parent = Object(second, L"Parent");
     Check(Text(parent, L"Name") == L"A", L"its Parent is A");
-    IDispatch* items = Object(second, L"MediaItems");
-    IDispatch* item = Object(items, L"Item", {Long(1)});
-    IDispatch* annotations = Object(item, L"Annotations");
+    const CObject items = Object(second, L"MediaItems");
+    const CObject item = Object(items, L"Item", {Long(1)});
+    const CObject annotations = Object(item, L"Annotations");
     Check(Text(annotations, L"Keywords") == L"beach;sunset", L"the first item of B has the keywords beach;sunset");
 
     // A put by name, with a NUL inside the text: the whole BSTR must arrive.
@@ -154,14 +149,13 @@ int wmain(int argc, wchar_t** argv)
     VariantInit(&text);
     V_VT(&text) = VT_BSTR;
     V_BSTR(&text) = SysAllocStringLen(written, static_cast<UINT>(sizeof written / sizeof written[0] - 1));
-    const HRESULT put = Call(annotations, L"Keywords", DISPATCH_PROPERTYPUT, {text}, nullptr);
+    const HRESULT put = Call(annotations.Get(), L"Keywords", DISPATCH_PROPERTYPUT, {text}, nullptr);
     VariantClear(&text);
     Check(SUCCEEDED(put), L"Keywords can be written by name: " + Hex(put));
     const std::wstring back = Text(annotations, L"Keywords");
     Check(back == std::wstring(written, sizeof written / sizeof written[0] - 1),
           L"the keywords read back whole, past the NUL (" + std::to_wstring(back.size()) + L" characters)");
 
-    for (IDispatch* object : {annotations, item, items, parent, second, sets, catalog, application}) Release(object);
     std::wprintf(L"%ls\n", g_failures == 0 ? L"late-bound calls work" : L"late-bound calls fail");
     return g_failures == 0 ? 0 : 1;
 }
