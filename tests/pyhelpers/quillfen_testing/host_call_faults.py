@@ -113,7 +113,9 @@ def sweep_catalog(runs, name, nullable=NULLABLE, stops=STOP_REQUESTS):
     clean = runs.run(runs.original)
     problems = []
     setup = Check("%s, clean run" % name)
-    if not check_sound(setup, clean):
+    # A host that cannot be reached answers no call, which leaves nothing to sweep: that is a failure.
+    if not check_sound(setup, clean) or not setup.require(
+            clean.calls, "no host call to sweep: exit 0x%X, %r" % (clean.exit_value or 0, clean.stderr.strip())):
         return setup.problems, 0
     clean_lists = keyword_lists(clean.catalog())
     count = 0

@@ -102,11 +102,15 @@ class Registry:
     def dump(self):
         """The keys registration may touch, in one process: quick enough to
         take after every failed registry operation."""
-        out, err, status = self.session.run(self.session.exe("registry-dump.exe"), touched_keys(), cwd=self.scratch,
-                                            timeout=90, launcher=False)
-        if status != 0:
-            raise WineError(f"registry-dump.exe failed with exit {status}: {err.decode('utf-8', 'replace')}")
-        return out
+        # Only reads, so a second try is harmless: on a loaded machine Wine
+        # now and then ends a program it has just started with exit 1 and no
+        # word.
+        for _ in range(2):
+            out, err, status = self.session.run(self.session.exe("registry-dump.exe"), touched_keys(),
+                                                cwd=self.scratch, timeout=90, launcher=False)
+            if status == 0:
+                return out
+        raise WineError(f"registry-dump.exe failed with exit {status}: {err.decode('utf-8', 'replace')}")
 
     def load(self, text, name):
         path = pathlib.Path(self.scratch, name)
@@ -235,10 +239,12 @@ def with_real_host(session, scratch, check, compare_after=True):
     without it."""
     def installed(session, scratch, registry, bare):
         registry.load(real_host_registration(), "real-host.reg")
-        failures = _checked(session, scratch, registry, registry.export(), check, compare_after,
+        try:
+            return _checked(session, scratch, registry, registry.export(), check, compare_after,
                             "with the real host, ")
-        registry.load(real_host_removal(), "real-host-removal.reg")
-        return failures
+        finally:
+            # Even after a check that broke off: the checks that follow share the prefix.
+            registry.load(real_host_removal(), "real-host-removal.reg")
     return on_bare_registry(session, scratch, installed)
 
 
