@@ -187,30 +187,20 @@ CHostLedger& CTestHost::Ledger() { return *m_state->LedgerLocked(); }
 
 std::string CTestHost::LedgerName(IUnknown* object) const { return Ledger().NameOf(object); }
 
-IHostApplication* CTestHost::ObtainApplication()
+CCountedRef<IHostApplication> CTestHost::ObtainApplication()
 {
     std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostApplicationObject(m_state);
+    CCountedRef<IHostApplication> application;
+    *application.Put() = new CHostApplicationObject(m_state);
+    return application;
 }
 
-IHostCatalog* CTestHost::ObtainCatalog()
+CCountedRef<IHostCatalog> CTestHost::ObtainCatalog()
 {
     std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostCatalogObject(m_state);
-}
-
-IHostMediaSet* CTestHost::ObtainSet(const std::string& id)
-{
-    const std::size_t position = SetPosition(id);
-    std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostMediaSetObject(m_state, position);
-}
-
-IHostAnnotations* CTestHost::ObtainAnnotations(const std::string& itemId)
-{
-    const std::size_t position = ItemPosition(itemId);
-    std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostAnnotationsObject(m_state, position);
+    CCountedRef<IHostCatalog> catalog;
+    *catalog.Put() = new CHostCatalogObject(m_state);
+    return catalog;
 }
 
 IClassFactory* CTestHost::NewFactory() { return new CHostClassFactory(m_state, nullptr); }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CHostTest : public ::testing::Test {
 protected:
@@ -15,6 +17,15 @@ protected:
 
     // Publishes the host as the host's class until the test ends.
     void RegisterHost() { m_registration = std::make_unique<CTestHostRegistration>(m_host); }
+
+    // The host calls whose trace line holds `part`, in order.
+    std::vector<std::string> CallsContaining(const std::string& part) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : m_host.Calls())
+            if (call.find(part) != std::string::npos) found.push_back(call);
+        return found;
+    }
 
     void TearDown() override
     {

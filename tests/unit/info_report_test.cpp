@@ -29,9 +29,8 @@ TEST_F(InfoReportTest, ApplicationBlockIsThreeLinesReadInOrder)
     CApplication application;
     CCatalog catalog;
     Attach(application, catalog);
-    HRESULT hr = E_FAIL;
-    const CCapturedConsole console = CaptureConsole([&] { hr = application.PrintInfo(); });
-    EXPECT_EQ(hr, S_OK);
+    const CCapturedConsole console = CaptureCall([&] { return application.PrintInfo(); });
+    EXPECT_EQ(console.hr, S_OK);
     EXPECT_EQ(console.out, "Application Name: Lumora\nApplication Version: 3.1\nApplication Path: C:\\Apps\\Lumora\n");
     EXPECT_EQ(console.err, "");
     EXPECT_EQ(m_host.Calls(), (std::vector<std::string>{"app IHostApplication::Name", "app IHostApplication::Version",
@@ -43,9 +42,8 @@ TEST_F(InfoReportTest, CatalogBlockIsThreeLinesReadInOrder)
     CApplication application;
     CCatalog catalog;
     Attach(application, catalog);
-    HRESULT hr = E_FAIL;
-    const CCapturedConsole console = CaptureConsole([&] { hr = catalog.PrintInfo(); });
-    EXPECT_EQ(hr, S_OK);
+    const CCapturedConsole console = CaptureCall([&] { return catalog.PrintInfo(); });
+    EXPECT_EQ(console.hr, S_OK);
     EXPECT_EQ(console.out, "Catalog Index: 1\nCatalog Name: Photos\nCatalog Path: D:\\Archive\\Photos\n");
     EXPECT_EQ(m_host.Calls(), (std::vector<std::string>{"catalog IHostCatalog::Index", "catalog IHostCatalog::Name",
                                                         "catalog IHostCatalog::Path"}));
@@ -83,11 +81,10 @@ TEST_P(InfoReportFailedReadTest, LinesBeforeStayAndTheFailedLineIsNotStarted)
     Attach(application, catalog);
     const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     m_host.FailCall(GetParam().operation, failure, 1, GetParam().label);
-    HRESULT hr = S_OK;
-    const CCapturedConsole console = CaptureConsole([&] {
-        hr = std::string(GetParam().label) == "app" ? application.PrintInfo() : catalog.PrintInfo();
+    const CCapturedConsole console = CaptureCall([&] {
+        return std::string(GetParam().label) == "app" ? application.PrintInfo() : catalog.PrintInfo();
     });
-    EXPECT_EQ(hr, failure);
+    EXPECT_EQ(console.hr, failure);
     EXPECT_EQ(console.out, GetParam().written);
 }
 

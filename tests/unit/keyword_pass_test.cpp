@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -43,14 +40,6 @@ protected:
     {
         m_tree.Clear();
         CHostTest::TearDown();
-    }
-
-    std::size_t Puts() const
-    {
-        const Calls calls = m_host.Calls();
-        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
-            return call.find("Keywords(put)") != std::string::npos;
-        }));
     }
 
     CMediaSetTree m_tree;
@@ -100,7 +89,7 @@ TEST_F(KeywordPassTest, SecondPassOverAnUnchangedCatalogWritesNothing)
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
     m_host.ClearCalls();
     ASSERT_EQ(m_tree.AddKeywords(), S_OK);
-    EXPECT_EQ(Puts(), 0u);
+    EXPECT_EQ(CallsContaining("Keywords(put)").size(), 0u);
 }
 
 TEST_F(KeywordPassTest, EmptyTreeMakesNoCall)
@@ -115,10 +104,7 @@ TEST_F(KeywordPassTest, RootEntriesGoInKeyOrderNotNameOrder)
     m_host.AddSet(-1, W(OLESTR("z")));
     m_host.AddSet(0, W(OLESTR("m")));
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
-    Calls names;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("::Name") != std::string::npos) names.push_back(call);
-    EXPECT_EQ(names, (Calls{"set:-1 IHostMediaSet::Name", "set:0 IHostMediaSet::Name", "set:5 IHostMediaSet::Name"}));
+    EXPECT_EQ(CallsContaining("::Name"), (Calls{"set:-1 IHostMediaSet::Name", "set:0 IHostMediaSet::Name", "set:5 IHostMediaSet::Name"}));
 }
 
 TEST_F(KeywordPassTest, WholeSubtreeIsDoneBeforeTheNextSibling)
@@ -128,10 +114,7 @@ TEST_F(KeywordPassTest, WholeSubtreeIsDoneBeforeTheNextSibling)
     m_host.AddSet(2, W(OLESTR("two")), 1);
     m_host.AddSet(9, W(OLESTR("nine")), 2);
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
-    Calls names;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("::Name") != std::string::npos) names.push_back(call);
-    EXPECT_EQ(names, (Calls{"set:1 IHostMediaSet::Name", "set:2 IHostMediaSet::Name", "set:9 IHostMediaSet::Name",
+    EXPECT_EQ(CallsContaining("::Name"), (Calls{"set:1 IHostMediaSet::Name", "set:2 IHostMediaSet::Name", "set:9 IHostMediaSet::Name",
                             "set:3 IHostMediaSet::Name"}));
 }
 
@@ -200,7 +183,7 @@ TEST_P(KeywordPassNullObjectTest, SuccessWithoutAnObjectFailsThePassWithPointerE
     AddExample();
     m_host.NullResult(GetParam().operation);
     EXPECT_EQ(LoadAndAddKeywords(), E_POINTER);
-    EXPECT_EQ(Puts(), 0u);
+    EXPECT_EQ(CallsContaining("Keywords(put)").size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Getters, KeywordPassNullObjectTest,

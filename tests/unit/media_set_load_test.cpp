@@ -15,15 +15,7 @@ namespace {
 using Calls = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-class MediaSetLoadTest : public CHostTest {
-protected:
-    // Set A (3) and set B (5) below it.
-    void AddExample()
-    {
-        m_host.AddSet(3, WideString(OLESTR("A")));
-        m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    }
-};
+class MediaSetLoadTest : public CHostTest {};
 
 const Calls kExampleLoad = {
     "catalog IHostCatalog::MediaSets",
@@ -37,7 +29,7 @@ const Calls kExampleLoad = {
 
 TEST_F(MediaSetLoadTest, AsksTheHostInTheDocumentedOrder)
 {
-    AddExample();
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(m_host.Calls(), kExampleLoad);
@@ -47,7 +39,7 @@ TEST_F(MediaSetLoadTest, AsksTheHostInTheDocumentedOrder)
 
 TEST_F(MediaSetLoadTest, ReleasesAllWorkingReferencesWhenDone)
 {
-    AddExample();
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(m_host.Ledger().References("sets"), 0);
@@ -65,7 +57,7 @@ TEST_F(MediaSetLoadTest, EmptyCatalogReadsTheCountOnceAndBuildsNothing)
 
 TEST_F(MediaSetLoadTest, NegativeCountMeansNoSets)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.SetCountHook([](CTestHost&, const std::string&, int) { return std::optional<LONG>(-1); });
     CMediaSetTree tree;
     EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
@@ -74,7 +66,7 @@ TEST_F(MediaSetLoadTest, NegativeCountMeansNoSets)
 
 TEST_F(MediaSetLoadTest, FollowsACountThatGrowsWhileTheListIsRead)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.AddSet(8, WideString(OLESTR("late")));
     m_host.SetHidden("8", true);
     m_host.SetCountHook([](CTestHost& host, const std::string&, int number) {
@@ -84,13 +76,12 @@ TEST_F(MediaSetLoadTest, FollowsACountThatGrowsWhileTheListIsRead)
     CMediaSetTree tree;
     EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(TreeShape(tree), "3(5) 8");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Count"), 4);
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 4u);
 }
 
 TEST_F(MediaSetLoadTest, FollowsACountThatShrinksWhileTheListIsRead)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.AddSet(8, WideString(OLESTR("gone")));
     m_host.SetCountHook([](CTestHost& host, const std::string&, int number) {
         if (number == 2) host.SetHidden("8", true);
@@ -99,9 +90,8 @@ TEST_F(MediaSetLoadTest, FollowsACountThatShrinksWhileTheListIsRead)
     CMediaSetTree tree;
     EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(TreeShape(tree), "3(5)");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Count"), 3);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Item(3)"), 0);
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 3u);
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Item(3)").size(), 0u);
 }
 
 TEST_F(MediaSetLoadTest, MapsAreOrderedBySignedIndex)
@@ -116,10 +106,7 @@ TEST_F(MediaSetLoadTest, MapsAreOrderedBySignedIndex)
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(TreeShape(tree), "-2147483648 -2 0(-9 7) 5 2147483647");
-    Calls skippedAsked;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("IsSkipped") != std::string::npos) skippedAsked.push_back(call);
-    EXPECT_EQ(skippedAsked,
+    EXPECT_EQ(CallsContaining("IsSkipped"),
               (Calls{"set:-2147483648 IHostMediaSet::IsSkipped", "set:-9 IHostMediaSet::IsSkipped",
                      "set:-2 IHostMediaSet::IsSkipped", "set:0 IHostMediaSet::IsSkipped",
                      "set:5 IHostMediaSet::IsSkipped", "set:7 IHostMediaSet::IsSkipped",
@@ -190,7 +177,7 @@ TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
 
 TEST_F(MediaSetLoadTest, NodesHoldTheObjectsOfTheListNotThoseOfTheParentLinks)
 {
-    AddExample();
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     const CMediaSetNode& a = *tree.Roots().at(3);
@@ -210,13 +197,12 @@ TEST_F(MediaSetLoadTest, ChainsAreNotSharedBetweenSets)
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(TreeShape(tree), "1(2 3)");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "set:1 IHostMediaSet::Parent"), 3);
+    EXPECT_EQ(CallsContaining("set:1 IHostMediaSet::Parent").size(), 3u);
 }
 
 TEST_F(MediaSetLoadTest, LoadDestroysTheOldTreeBeforeAskingTheHost)
 {
-    AddExample();
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     m_host.ClearCalls();
@@ -237,7 +223,7 @@ TEST_P(MediaSetLoadEveryCallTest, FailureAtAnyHostCallEndsTheLoadKeepingComplete
 {
     const int failing = GetParam();
     const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    AddExample();
+    AddExampleSets(m_host);
     FailTracedCall(m_host, kExampleLoad, static_cast<std::size_t>(failing), failure);
     {
         CMediaSetTree tree;
@@ -264,7 +250,7 @@ class MediaSetLoadNullTest : public MediaSetLoadTest, public ::testing::WithPara
 
 TEST_P(MediaSetLoadNullTest, NullResultOfAGetter)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.NullResult(GetParam().operation, 0);
     CMediaSetTree tree;
     EXPECT_EQ(LoadFromHost(m_host, tree), GetParam().expected);

@@ -15,21 +15,14 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-struct CListing {
-    HRESULT hr = E_UNEXPECTED;
-    std::string out;
-};
-
 class TreeReportTest : public CHostTest {
 protected:
     // Lists a whole tree, or one node's subtree.
     template <class Printable>
-    CListing Print(const Printable& printable)
+    CCapturedConsole Print(const Printable& printable)
     {
         m_host.ClearCalls();
-        CListing listing;
-        listing.out = CaptureConsole([&] { listing.hr = printable.Print(); }).out;
-        return listing;
+        return CaptureCall([&] { return printable.Print(); });
     }
 
     // The index lines of a listing, in order.
@@ -45,11 +38,10 @@ protected:
 
 TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, kExampleListing);
     EXPECT_EQ(m_host.Calls(),
@@ -60,8 +52,7 @@ TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 
 TEST_F(TreeReportTest, PrintingChangesNothingSoItCanBeRepeated)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     EXPECT_EQ(Print(tree).out, Print(tree).out);
@@ -74,7 +65,7 @@ TEST_F(TreeReportTest, PrintingChangesNothingSoItCanBeRepeated)
 TEST_F(TreeReportTest, EmptyTreeIsOneLine)
 {
     CMediaSetTree tree;
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 0\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -91,15 +82,14 @@ TEST_F(TreeReportTest, BlocksComeDepthFirstPreOrderInSignedIndexOrder)
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     ASSERT_EQ(TreeShape(tree), "-2 3(4 7(8)) 5");
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.out.substr(0, listing.out.find('\n')), "Media Set Root Entries: 3");
     EXPECT_EQ(Indexes(listing.out), (std::vector<std::string>{"-2", "3", "4", "7", "8", "5"}));
 }
 
 TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     m_host.Set("3").m_index = -30;
@@ -112,17 +102,13 @@ TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 
 TEST_F(TreeReportTest, ParentLineFollowsTheTreeNotTheHostsParentLink)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     m_host.SetParent("5", "");
     m_host.SetParent("3", "5");
     EXPECT_EQ(Print(tree).out, kExampleListing);
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string& call) { return call.find("Parent") != std::string::npos; }),
-              0);
+    EXPECT_EQ(CallsContaining("Parent").size(), 0u);
 }
 
 struct CNameCase {
@@ -172,13 +158,12 @@ class TreeReportReadFailureTest : public TreeReportTest, public ::testing::WithP
 TEST_P(TreeReportReadFailureTest, FailedReadEndsTheListingWithoutAPartialLine)
 {
     const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     m_host.AddSet(9, WideString(OLESTR("C")));
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     m_host.FailCall(GetParam().operation, failure, GetParam().nth, GetParam().label);
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.hr, failure);
     EXPECT_EQ(listing.out, GetParam().out);
 }
@@ -206,7 +191,7 @@ TEST_F(TreeReportTest, NodeWithoutASetIsRefusedAndEndsTheListing)
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
     ASSERT_EQ(TreeShape(tree), "9*(5) 20");
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.hr, E_INVALIDARG);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 2\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -218,7 +203,7 @@ TEST_F(TreeReportTest, DeepHierarchyPrintsEveryLevel)
     AddDeepChain(m_host, kDepth);
     CMediaSetTree tree;
     ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(std::count(listing.out.begin(), listing.out.end(), '\n'), 1 + 5 * kDepth);
     EXPECT_NE(listing.out.find("Media Set Index: 10000\nMedia Set Name: \nMedia Set Level: 2\n"
