@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/test_host.h"
+#include "tree/media_set_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +40,17 @@ protected:
 
     CTestHost m_host;
     std::unique_ptr<CTestHostRegistration> m_registration;
+};
+
+// The fixture of tests that work on a loaded tree: the tree gives its sets
+// back before the ledger is checked.
+class CTreeTest : public CHostTest {
+protected:
+    void TearDown() override
+    {
+        m_tree.Clear();
+        CHostTest::TearDown();
+    }
+
+    CMediaSetTree m_tree;
 };

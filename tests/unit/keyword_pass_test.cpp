@@ -14,7 +14,7 @@ using Calls = std::vector<std::string>;
 
 WideString W(const OLECHAR* text) { return WideString(text); }
 
-class KeywordPassTest : public CHostTest {
+class KeywordPassTest : public CTreeTest {
 protected:
     // Root entry "2007" (1) holds item a; its child "Trips" (2) holds a and b.
     void AddExample()
@@ -34,15 +34,6 @@ protected:
         m_host.ClearCalls();
         return m_tree.AddKeywords();
     }
-
-    // The tree gives its sets back before the ledger is checked.
-    void TearDown() override
-    {
-        m_tree.Clear();
-        CHostTest::TearDown();
-    }
-
-    CMediaSetTree m_tree;
 };
 
 const Calls kExamplePass = {

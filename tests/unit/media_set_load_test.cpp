@@ -15,7 +15,7 @@ namespace {
 using Calls = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-class MediaSetLoadTest : public CHostTest {};
+class MediaSetLoadTest : public CTreeTest {};
 
 const Calls kExampleLoad = {
     "catalog IHostCatalog::MediaSets",
@@ -30,18 +30,16 @@ const Calls kExampleLoad = {
 TEST_F(MediaSetLoadTest, AsksTheHostInTheDocumentedOrder)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), kExampleLoad);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
 }
 
 TEST_F(MediaSetLoadTest, ReleasesAllWorkingReferencesWhenDone)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Ledger().References("sets"), 0);
     EXPECT_EQ(m_host.Ledger().References("set:3"), 1);
     EXPECT_EQ(m_host.Ledger().References("set:5"), 1);
@@ -49,18 +47,16 @@ TEST_F(MediaSetLoadTest, ReleasesAllWorkingReferencesWhenDone)
 
 TEST_F(MediaSetLoadTest, EmptyCatalogReadsTheCountOnceAndBuildsNothing)
 {
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), (Calls{"catalog IHostCatalog::MediaSets", "sets IHostMediaSets::Count"}));
-    EXPECT_TRUE(tree.Roots().empty());
+    EXPECT_TRUE(m_tree.Roots().empty());
 }
 
 TEST_F(MediaSetLoadTest, NegativeCountMeansNoSets)
 {
     AddExampleSets(m_host);
     m_host.SetCountHook([](CTestHost&, const std::string&, int) { return std::optional<LONG>(-1); });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), (Calls{"catalog IHostCatalog::MediaSets", "sets IHostMediaSets::Count"}));
 }
 
@@ -73,9 +69,8 @@ TEST_F(MediaSetLoadTest, FollowsACountThatGrowsWhileTheListIsRead)
         if (number == 2) host.SetHidden("8", false);
         return std::optional<LONG>();
     });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5) 8");
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5) 8");
     EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 4u);
 }
 
@@ -87,9 +82,8 @@ TEST_F(MediaSetLoadTest, FollowsACountThatShrinksWhileTheListIsRead)
         if (number == 2) host.SetHidden("8", true);
         return std::optional<LONG>();
     });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
     EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 3u);
     EXPECT_EQ(CallsContaining("sets IHostMediaSets::Item(3)").size(), 0u);
 }
@@ -103,9 +97,8 @@ TEST_F(MediaSetLoadTest, MapsAreOrderedBySignedIndex)
     m_host.AddSet(-2147483647 - 1);
     m_host.AddSet(7, WideString(), 0);
     m_host.AddSet(-9, WideString(), 0);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "-2147483648 -2 0(-9 7) 5 2147483647");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "-2147483648 -2 0(-9 7) 5 2147483647");
     EXPECT_EQ(CallsContaining("IsSkipped"),
               (Calls{"set:-2147483648 IHostMediaSet::IsSkipped", "set:-9 IHostMediaSet::IsSkipped",
                      "set:-2 IHostMediaSet::IsSkipped", "set:0 IHostMediaSet::IsSkipped",
@@ -119,9 +112,8 @@ TEST_F(MediaSetLoadTest, SkippedSetsStartNoChainButBecomeNodesAsAncestors)
     m_host.AddSet(4, WideString(OLESTR("A")), 1).m_skipped = VARIANT_TRUE;
     m_host.AddSet(2, WideString(OLESTR("B")), 4);
     m_host.AddSet(6, WideString(OLESTR("alone"))).m_skipped = VARIANT_TRUE;
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "1(4(2))");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "1(4(2))");
     const Calls calls = m_host.Calls();
     ASSERT_GE(calls.size(), 14u);
     const Calls secondPass(calls.begin() + 14, calls.end());
@@ -139,9 +131,8 @@ TEST_P(MediaSetSkippedValueTest, AnyNonZeroValueSkips)
 {
     m_host.AddSet(1).m_skipped = GetParam();
     m_host.AddSet(2);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "2");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MediaSetSkippedValueTest,
@@ -152,10 +143,9 @@ TEST_F(MediaSetLoadTest, SetListedBeforeItsParentIsPlacedTheSame)
 {
     m_host.AddSet(5, WideString(OLESTR("B")), 3);
     m_host.AddSet(3, WideString(OLESTR("A")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
 }
 
 TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
@@ -163,10 +153,9 @@ TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
     m_host.AddSet(3, WideString(OLESTR("first")));
     m_host.AddSet(3, WideString(OLESTR("second")));  // id "3b"
     m_host.AddSet(3, WideString(OLESTR("third")));   // id "3c"
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "3");
-    EXPECT_EQ(m_host.LedgerName(tree.Roots().at(3)->MediaSet().Get()), "set:3c#1");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "3");
+    EXPECT_EQ(m_host.LedgerName(m_tree.Roots().at(3)->MediaSet().Get()), "set:3c#1");
     EXPECT_EQ(m_host.Ledger().References("set:3"), 0);
     EXPECT_EQ(m_host.Ledger().References("set:3b"), 0);
     // The earlier ones are given back during the first pass, as they are replaced.
@@ -178,9 +167,8 @@ TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
 TEST_F(MediaSetLoadTest, NodesHoldTheObjectsOfTheListNotThoseOfTheParentLinks)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CMediaSetNode& a = *tree.Roots().at(3);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CMediaSetNode& a = *m_tree.Roots().at(3);
     const CMediaSetNode& b = *a.Children().at(5);
     // The host hands out a new object per call, numbered per set: the first
     // of each came from the list (sets Item(1), Item(2)); B's Parent link
@@ -194,21 +182,19 @@ TEST_F(MediaSetLoadTest, ChainsAreNotSharedBetweenSets)
     m_host.AddSet(1);
     m_host.AddSet(2, WideString(), 1);
     m_host.AddSet(3, WideString(), 1);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "1(2 3)");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "1(2 3)");
     EXPECT_EQ(CallsContaining("set:1 IHostMediaSet::Parent").size(), 3u);
 }
 
 TEST_F(MediaSetLoadTest, LoadDestroysTheOldTreeBeforeAskingTheHost)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.ClearCalls();
     m_host.FailCall("IHostCatalog::MediaSets", E_FAIL);
-    EXPECT_EQ(LoadFromHost(m_host, tree), E_FAIL);
-    EXPECT_TRUE(tree.Roots().empty()) << "the old tree is cleared even when the load then fails";
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), E_FAIL);
+    EXPECT_TRUE(m_tree.Roots().empty()) << "the old tree is cleared even when the load then fails";
     const Calls events = m_host.Events();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(Calls(events.begin(), events.begin() + 3),
@@ -252,9 +238,8 @@ TEST_P(MediaSetLoadNullTest, NullResultOfAGetter)
 {
     AddExampleSets(m_host);
     m_host.NullResult(GetParam().operation, 0);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), GetParam().expected);
-    EXPECT_EQ(TreeShape(tree), GetParam().shape);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), GetParam().expected);
+    EXPECT_EQ(TreeShape(m_tree), GetParam().shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MediaSetLoadTest, NullCatalogFailsWithPointerError)
 {
-    CMediaSetTree tree;
-    EXPECT_EQ(tree.Load(nullptr), E_POINTER);
+    EXPECT_EQ(m_tree.Load(nullptr), E_POINTER);
     EXPECT_TRUE(m_host.Events().empty());
 }
 
@@ -283,9 +267,8 @@ class MediaSetLoadCycleTest : public MediaSetLoadTest, public ::testing::WithPar
 TEST_P(MediaSetLoadCycleTest, ParentChainThatNeverEndsFailsTheLoad)
 {
     GetParam().build(m_host);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
-    EXPECT_EQ(TreeShape(tree), GetParam().kept);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
+    EXPECT_EQ(TreeShape(m_tree), GetParam().kept);
     EXPECT_LT(m_host.Calls().size(), 100u) << "the climb stops";
 }
 
@@ -321,10 +304,9 @@ TEST_F(MediaSetLoadTest, AncestorMissingFromTheListGetsANodeWithoutASet)
     m_host.AddSet(9, WideString(OLESTR("hidden")));
     m_host.SetHidden("9", true);
     m_host.AddSet(5, WideString(OLESTR("B")), 9);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "9*(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "9*(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
     EXPECT_EQ(m_host.Ledger().References("set:9"), 0) << "the parent link's object is not kept";
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class TreeReportTest : public CHostTest {
+class TreeReportTest : public CTreeTest {
 protected:
     // Lists a whole tree, or one node's subtree.
     template <class Printable>
@@ -39,9 +39,8 @@ protected:
 TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CCapturedConsole listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, kExampleListing);
     EXPECT_EQ(m_host.Calls(),
@@ -53,19 +52,17 @@ TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 TEST_F(TreeReportTest, PrintingChangesNothingSoItCanBeRepeated)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(Print(tree).out, Print(tree).out);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(Print(m_tree).out, Print(m_tree).out);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
     // A node lists its subtree as the tree's listing does, without the root count.
     const std::string listing(kExampleListing);
-    EXPECT_EQ(Print(*tree.Roots().at(3)).out, listing.substr(listing.find('\n') + 1));
+    EXPECT_EQ(Print(*m_tree.Roots().at(3)).out, listing.substr(listing.find('\n') + 1));
 }
 
 TEST_F(TreeReportTest, EmptyTreeIsOneLine)
 {
-    CMediaSetTree tree;
-    const CCapturedConsole listing = Print(tree);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 0\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -79,10 +76,9 @@ TEST_F(TreeReportTest, BlocksComeDepthFirstPreOrderInSignedIndexOrder)
     m_host.AddSet(7, WideString(), 3);
     m_host.AddSet(4, WideString(), 3);
     m_host.AddSet(8, WideString(), 7);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "-2 3(4 7(8)) 5");
-    const CCapturedConsole listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "-2 3(4 7(8)) 5");
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.out.substr(0, listing.out.find('\n')), "Media Set Root Entries: 3");
     EXPECT_EQ(Indexes(listing.out), (std::vector<std::string>{"-2", "3", "4", "7", "8", "5"}));
 }
@@ -90,11 +86,10 @@ TEST_F(TreeReportTest, BlocksComeDepthFirstPreOrderInSignedIndexOrder)
 TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.Set("3").m_index = -30;
     m_host.Set("5").m_level = -7;
-    const std::string out = Print(tree).out;
+    const std::string out = Print(m_tree).out;
     EXPECT_NE(out.find("Media Set Index: -30\n"), std::string::npos);
     EXPECT_NE(out.find("Media Set Level: -7\n"), std::string::npos);
     EXPECT_NE(out.find("Media Set Parent: -30\n"), std::string::npos);
@@ -103,11 +98,10 @@ TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 TEST_F(TreeReportTest, ParentLineFollowsTheTreeNotTheHostsParentLink)
 {
     AddExampleSets(m_host);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.SetParent("5", "");
     m_host.SetParent("3", "5");
-    EXPECT_EQ(Print(tree).out, kExampleListing);
+    EXPECT_EQ(Print(m_tree).out, kExampleListing);
     EXPECT_EQ(CallsContaining("Parent").size(), 0u);
 }
 
@@ -122,9 +116,8 @@ class TreeReportNameTest : public TreeReportTest, public ::testing::WithParamInt
 TEST_P(TreeReportNameTest, NameIsWrittenAsReceivedUpToItsFirstNul)
 {
     m_host.AddSet(1, GetParam().text);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const std::string out = Print(tree).out;
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const std::string out = Print(m_tree).out;
     EXPECT_NE(out.find(std::string("\n") + GetParam().line + "\nMedia Set Level: "), std::string::npos) << out;
 }
 
@@ -160,10 +153,9 @@ TEST_P(TreeReportReadFailureTest, FailedReadEndsTheListingWithoutAPartialLine)
     const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     AddExampleSets(m_host);
     m_host.AddSet(9, WideString(OLESTR("C")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.FailCall(GetParam().operation, failure, GetParam().nth, GetParam().label);
-    const CCapturedConsole listing = Print(tree);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, failure);
     EXPECT_EQ(listing.out, GetParam().out);
 }
@@ -188,10 +180,9 @@ TEST_F(TreeReportTest, NodeWithoutASetIsRefusedAndEndsTheListing)
     m_host.SetHidden("9", true);
     m_host.AddSet(5, WideString(OLESTR("B")), 9);
     m_host.AddSet(20, WideString(OLESTR("later")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "9*(5) 20");
-    const CCapturedConsole listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "9*(5) 20");
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, E_INVALIDARG);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 2\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -201,9 +192,8 @@ TEST_F(TreeReportTest, DeepHierarchyPrintsEveryLevel)
 {
     constexpr LONG kDepth = 10000;
     AddDeepChain(m_host, kDepth);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CCapturedConsole listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(std::count(listing.out.begin(), listing.out.end(), '\n'), 1 + 5 * kDepth);
     EXPECT_NE(listing.out.find("Media Set Index: 10000\nMedia Set Name: \nMedia Set Level: 2\n"
