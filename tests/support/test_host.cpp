@@ -121,10 +121,7 @@ void CTestHost::SetItems(const std::string& setId, std::initializer_list<const c
     Set(setId).m_items = std::move(items);
 }
 
-void CTestHost::CloseCatalog()
-{
-    m_state->CloseCatalogLocked();
-}
+void CTestHost::CloseCatalog() { m_state->CloseCatalogLocked(); }
 
 void CTestHost::FailCall(const std::string& operation, HRESULT hr, int nth, const std::string& label)
 {
@@ -153,10 +150,6 @@ void CTestHost::SetRunnable(bool runnable) { m_state->SetRunnableLocked(runnable
 
 void CTestHost::SetCountHook(CountHook hook)
 {
-    if (!hook) {
-        m_state->SetCountHookLocked(nullptr);
-        return;
-    }
     m_state->SetCountHookLocked([this, hook = std::move(hook)](CCatalogContent&, const std::string& label, int number) {
         return hook(*this, label, number);
     });

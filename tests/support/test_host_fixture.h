@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The failure the host's faults stand in for most: the host went away mid-call.
+inline const HRESULT kDisconnected = static_cast<HRESULT>(0x80010108u);
+
 class CHostTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))); }

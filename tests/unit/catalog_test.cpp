@@ -58,7 +58,6 @@ TEST_P(CatalogOpenCaseTest, ResultAndHeldCatalogFollowTheFailure)
     EXPECT_EQ(m_host.Ledger().References("catalog"), 0) << "destruction gives the catalog back";
 }
 
-const HRESULT kDisconnected = static_cast<HRESULT>(0x80010108u);
 const char* const kActiveCatalog = "app IHostApplication::ActiveCatalog";
 const char* const kPath = "catalog IHostCatalog::Path";
 

@@ -70,15 +70,14 @@ class HostCallErrorObjectTest : public HostCallTest, public ::testing::WithParam
 
 TEST_P(HostCallErrorObjectTest, FailingCallRaisesItsHresultAndAttachesErrorObjectOnlyWhenVouchedFor)
 {
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     m_host.SetErrorInfo(GetParam().mode);
-    m_host.FailCall("IHostCatalog::Path", failure);
+    m_host.FailCall("IHostCatalog::Path", kDisconnected);
     const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     try {
         HostGetString(catalog.Get(), &IHostCatalog::get_Path);
         FAIL() << "no host-call error raised";
     } catch (const _com_error& error) {
-        EXPECT_EQ(error.Error(), failure);
+        EXPECT_EQ(error.Error(), kDisconnected);
         IErrorInfo* info = error.ErrorInfo();
         EXPECT_EQ(info != nullptr, GetParam().attached);
         if (info) info->Release();

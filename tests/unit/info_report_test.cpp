@@ -79,12 +79,11 @@ TEST_P(InfoReportFailedReadTest, LinesBeforeStayAndTheFailedLineIsNotStarted)
     CApplication application;
     CCatalog catalog;
     Attach(application, catalog);
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    m_host.FailCall(GetParam().operation, failure, 1, GetParam().label);
+    m_host.FailCall(GetParam().operation, kDisconnected, 1, GetParam().label);
     const CCapturedConsole console = CaptureCall([&] {
         return std::string(GetParam().label) == "app" ? application.PrintInfo() : catalog.PrintInfo();
     });
-    EXPECT_EQ(console.hr, failure);
+    EXPECT_EQ(console.hr, kDisconnected);
     EXPECT_EQ(console.out, GetParam().written);
 }
 

@@ -114,12 +114,11 @@ class KeywordPassEveryCallTest : public KeywordPassTest, public ::testing::WithP
 TEST_P(KeywordPassEveryCallTest, FirstFailureEndsThePassAndKeepsEarlierWrites)
 {
     const int failing = GetParam();
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     AddExample();
     ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.ClearCalls();
-    FailTracedCall(m_host, kExamplePass, static_cast<std::size_t>(failing), failure);
-    EXPECT_EQ(m_tree.AddKeywords(), failure);
+    FailTracedCall(m_host, kExamplePass, static_cast<std::size_t>(failing), kDisconnected);
+    EXPECT_EQ(m_tree.AddKeywords(), kDisconnected);
     EXPECT_EQ(m_host.Calls(), Calls(kExamplePass.begin(), kExamplePass.begin() + failing));
     // a is written at calls 7 and 15, b at call 20.
     const WideString a = failing > 15 ? W(OLESTR("beach;{Root}{2007};{Root}{2007}{Trips}"))

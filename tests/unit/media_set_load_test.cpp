@@ -208,12 +208,11 @@ class MediaSetLoadEveryCallTest : public MediaSetLoadTest, public ::testing::Wit
 TEST_P(MediaSetLoadEveryCallTest, FailureAtAnyHostCallEndsTheLoadKeepingCompleteNodes)
 {
     const int failing = GetParam();
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     AddExampleSets(m_host);
-    FailTracedCall(m_host, kExampleLoad, static_cast<std::size_t>(failing), failure);
+    FailTracedCall(m_host, kExampleLoad, static_cast<std::size_t>(failing), kDisconnected);
     {
         CMediaSetTree tree;
-        EXPECT_EQ(LoadFromHost(m_host, tree), failure);
+        EXPECT_EQ(LoadFromHost(m_host, tree), kDisconnected);
         EXPECT_EQ(m_host.Calls(), Calls(kExampleLoad.begin(), kExampleLoad.begin() + failing))
             << "nothing is asked after the failing call";
         // The chain of 3 is complete once its last Parent came back empty.

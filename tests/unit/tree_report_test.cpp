@@ -150,13 +150,12 @@ class TreeReportReadFailureTest : public TreeReportTest, public ::testing::WithP
 
 TEST_P(TreeReportReadFailureTest, FailedReadEndsTheListingWithoutAPartialLine)
 {
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     AddExampleSets(m_host);
     m_host.AddSet(9, WideString(OLESTR("C")));
     ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
-    m_host.FailCall(GetParam().operation, failure, GetParam().nth, GetParam().label);
+    m_host.FailCall(GetParam().operation, kDisconnected, GetParam().nth, GetParam().label);
     const CCapturedConsole listing = Print(m_tree);
-    EXPECT_EQ(listing.hr, failure);
+    EXPECT_EQ(listing.hr, kDisconnected);
     EXPECT_EQ(listing.out, GetParam().out);
 }
 
