@@ -1,6 +1,6 @@
 // The fixture of every test that talks to the host: COM is initialised on
-// the test's thread, and when the test body has ended (and with it every
-// object the test made) the host's reference ledger must balance.
+// the test's thread, and when the test has ended (and with it every object
+// the test and its fixture made) the host's reference ledger must balance.
 #pragma once
 
 #include "support/test_host.h"
@@ -31,7 +31,8 @@ protected:
         return found;
     }
 
-    void TearDown() override
+    // Runs after the members of a derived fixture are gone.
+    ~CHostTest() override
     {
         m_registration.reset();
         // An error object nobody asked for stays in the thread's slot, as
@@ -45,15 +46,8 @@ protected:
     std::unique_ptr<CTestHostRegistration> m_registration;
 };
 
-// The fixture of tests that work on a loaded tree: the tree gives its sets
-// back before the ledger is checked.
+// The fixture of tests that work on a loaded tree.
 class CTreeTest : public CHostTest {
 protected:
-    void TearDown() override
-    {
-        m_tree.Clear();
-        CHostTest::TearDown();
-    }
-
     CMediaSetTree m_tree;
 };
