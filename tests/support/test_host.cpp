@@ -5,21 +5,15 @@
 
 #include <stdexcept>
 
-namespace {
-
-OptionalText Text(const OLECHAR* text) { return WideString(text); }
-
-}  // namespace
-
 CTestHost::CTestHost() : m_state(std::make_shared<CHostState>(CHostState::CForTests()))
 {
     CCatalogContent content;
-    content.m_application.m_name = Text(OLESTR("Lumora"));
-    content.m_application.m_version = Text(OLESTR("3.1"));
-    content.m_application.m_path = Text(OLESTR("C:\\Apps\\Lumora"));
+    content.m_application.m_name = WideString(OLESTR("Lumora"));
+    content.m_application.m_version = WideString(OLESTR("3.1"));
+    content.m_application.m_path = WideString(OLESTR("C:\\Apps\\Lumora"));
     content.m_catalog.m_index = 1;
-    content.m_catalog.m_name = Text(OLESTR("Photos"));
-    content.m_catalog.m_path = Text(OLESTR("D:\\Archive\\Photos"));
+    content.m_catalog.m_name = WideString(OLESTR("Photos"));
+    content.m_catalog.m_path = WideString(OLESTR("D:\\Archive\\Photos"));
     m_state->ActivateCatalog(std::move(content));
 }
 

@@ -120,7 +120,8 @@ TEST_F(HostCallTest, CopiesOfTheErrorShareTheErrorObjectAndReleaseItOnce)
         _com_error copy(error);
         _com_error assigned(E_FAIL);
         assigned = copy;
-        assigned = assigned;
+        const _com_error& same = assigned;  // the same object under another name, as aliasing code meets it
+        assigned = same;
         EXPECT_EQ(assigned.Error(), E_FAIL);
         IErrorInfo* shared = assigned.ErrorInfo();
         EXPECT_EQ(shared, held) << "a copy shares the error object";
