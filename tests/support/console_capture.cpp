@@ -78,3 +78,11 @@ CCapturedConsole CaptureConsole(const std::function<void()>& body)
     out.Restore();
     return CCapturedConsole{out.Contents(), err.Contents()};
 }
+
+CCapturedConsole CaptureCall(const std::function<HRESULT()>& call)
+{
+    HRESULT hr = E_UNEXPECTED;
+    CCapturedConsole console = CaptureConsole([&] { hr = call(); });
+    console.hr = hr;
+    return console;
+}

@@ -3,12 +3,16 @@
 // them at temporary files for the length of the call.
 #pragma once
 
+#include "platform/com.h"
+
 #include <functional>
 #include <string>
 
 struct CCapturedConsole {
     std::string out;
     std::string err;
+    HRESULT hr = E_UNEXPECTED;  // the call's result, when it gives one
 };
 
 CCapturedConsole CaptureConsole(const std::function<void()>& body);
+CCapturedConsole CaptureCall(const std::function<HRESULT()>& call);

@@ -5,21 +5,15 @@
 
 #include <stdexcept>
 
-namespace {
-
-OptionalText Text(const OLECHAR* text) { return WideString(text); }
-
-}  // namespace
-
 CTestHost::CTestHost() : m_state(std::make_shared<CHostState>(CHostState::CForTests()))
 {
     CCatalogContent content;
-    content.m_application.m_name = Text(OLESTR("Lumora"));
-    content.m_application.m_version = Text(OLESTR("3.1"));
-    content.m_application.m_path = Text(OLESTR("C:\\Apps\\Lumora"));
+    content.m_application.m_name = WideString(OLESTR("Lumora"));
+    content.m_application.m_version = WideString(OLESTR("3.1"));
+    content.m_application.m_path = WideString(OLESTR("C:\\Apps\\Lumora"));
     content.m_catalog.m_index = 1;
-    content.m_catalog.m_name = Text(OLESTR("Photos"));
-    content.m_catalog.m_path = Text(OLESTR("D:\\Archive\\Photos"));
+    content.m_catalog.m_name = WideString(OLESTR("Photos"));
+    content.m_catalog.m_path = WideString(OLESTR("D:\\Archive\\Photos"));
     m_state->ActivateCatalog(std::move(content));
 }
 
@@ -121,10 +115,7 @@ void CTestHost::SetItems(const std::string& setId, std::initializer_list<const c
     Set(setId).m_items = std::move(items);
 }
 
-void CTestHost::CloseCatalog()
-{
-    m_state->CloseCatalogLocked();
-}
+void CTestHost::CloseCatalog() { m_state->CloseCatalogLocked(); }
 
 void CTestHost::FailCall(const std::string& operation, HRESULT hr, int nth, const std::string& label)
 {
@@ -153,10 +144,6 @@ void CTestHost::SetRunnable(bool runnable) { m_state->SetRunnableLocked(runnable
 
 void CTestHost::SetCountHook(CountHook hook)
 {
-    if (!hook) {
-        m_state->SetCountHookLocked(nullptr);
-        return;
-    }
     m_state->SetCountHookLocked([this, hook = std::move(hook)](CCatalogContent&, const std::string& label, int number) {
         return hook(*this, label, number);
     });
@@ -187,30 +174,20 @@ CHostLedger& CTestHost::Ledger() { return *m_state->LedgerLocked(); }
 
 std::string CTestHost::LedgerName(IUnknown* object) const { return Ledger().NameOf(object); }
 
-IHostApplication* CTestHost::ObtainApplication()
+CCountedRef<IHostApplication> CTestHost::ObtainApplication()
 {
     std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostApplicationObject(m_state);
+    CCountedRef<IHostApplication> application;
+    *application.Put() = new CHostApplicationObject(m_state);
+    return application;
 }
 
-IHostCatalog* CTestHost::ObtainCatalog()
+CCountedRef<IHostCatalog> CTestHost::ObtainCatalog()
 {
     std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostCatalogObject(m_state);
-}
-
-IHostMediaSet* CTestHost::ObtainSet(const std::string& id)
-{
-    const std::size_t position = SetPosition(id);
-    std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostMediaSetObject(m_state, position);
-}
-
-IHostAnnotations* CTestHost::ObtainAnnotations(const std::string& itemId)
-{
-    const std::size_t position = ItemPosition(itemId);
-    std::lock_guard<std::mutex> lock(m_state->Mutex());
-    return new CHostAnnotationsObject(m_state, position);
+    CCountedRef<IHostCatalog> catalog;
+    *catalog.Put() = new CHostCatalogObject(m_state);
+    return catalog;
 }
 
 IClassFactory* CTestHost::NewFactory() { return new CHostClassFactory(m_state, nullptr); }

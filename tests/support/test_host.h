@@ -11,6 +11,7 @@
 // is added.
 #pragma once
 
+#include "host/counted_ref.h"
 #include "host/host_interfaces.h"
 #include "model/host_state.h"
 
@@ -82,11 +83,8 @@ public:
     std::string LedgerName(IUnknown* object) const;
 
     // ---- objects straight from the host, without a traced call ----
-    // Each returns one reference that the caller owns.
-    IHostApplication* ObtainApplication();
-    IHostCatalog* ObtainCatalog();
-    IHostMediaSet* ObtainSet(const std::string& id);
-    IHostAnnotations* ObtainAnnotations(const std::string& itemId);
+    CCountedRef<IHostApplication> ObtainApplication();
+    CCountedRef<IHostCatalog> ObtainCatalog();
     // A new class factory of this host (one reference).
     IClassFactory* NewFactory();
 

@@ -1,7 +1,5 @@
 #include "support/tree_shape.h"
 
-#include "host/counted_ref.h"
-
 namespace {
 
 std::string Shape(const MediaSetNodeMap& nodes)
@@ -31,6 +29,12 @@ std::string TreeShape(const CMediaSetTree& tree) { return Shape(tree.Roots()); }
 
 bool ParentLinksConsistent(const CMediaSetTree& tree) { return Consistent(tree.Roots(), nullptr); }
 
+void AddExampleSets(CTestHost& host)
+{
+    host.AddSet(3, WideString(OLESTR("A")));
+    host.AddSet(5, WideString(OLESTR("B")), 3);
+}
+
 void AddDeepChain(CTestHost& host, LONG depth)
 {
     for (LONG index = 1; index <= depth; ++index) {
@@ -41,7 +45,5 @@ void AddDeepChain(CTestHost& host, LONG depth)
 
 HRESULT LoadFromHost(CTestHost& host, CMediaSetTree& tree)
 {
-    CCountedRef<IHostCatalog> catalog;
-    *catalog.Put() = host.ObtainCatalog();
-    return tree.Load(catalog.Get());
+    return tree.Load(host.ObtainCatalog().Get());
 }

@@ -14,6 +14,9 @@ std::string TreeShape(const CMediaSetTree& tree);
 // True when every node's parent link points at the node whose map holds it.
 bool ParentLinksConsistent(const CMediaSetTree& tree);
 
+// The example: set A (3) at the top, set B (5) below it.
+void AddExampleSets(CTestHost& host);
+
 // Sets 1 to depth, each the parent of the next; all but the deepest are
 // skipped, so a load climbs the chain once.
 void AddDeepChain(CTestHost& host, LONG depth);

@@ -2,7 +2,6 @@
 // comparison folds only A-Z onto a-z, never depends on a locale, and does no
 // path normalisation at all.
 #include "app/active_catalog_check.h"
-#include "host/counted_ref.h"
 
 #include "support/test_host_fixture.h"
 
@@ -22,8 +21,7 @@ class ActiveCatalogCheckTest : public CHostTest, public ::testing::WithParamInte
 TEST_P(ActiveCatalogCheckTest, ComparesTheHostsPathWithTheArgument)
 {
     m_host.Catalog().m_path = GetParam().hostPath;
-    CCountedRef<IHostCatalog> catalog;
-    *catalog.Put() = m_host.ObtainCatalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     EXPECT_EQ(CheckActiveCatalog(catalog.Get(), GetParam().argument), GetParam().expected);
     EXPECT_EQ(m_host.Calls(), std::vector<std::string>{"catalog IHostCatalog::Path"});
 }
@@ -64,8 +62,7 @@ TEST_F(CHostTest, ActiveCatalogCheckRaisesTheHostFailureWhileReadingThePath)
 {
     const HRESULT failure = static_cast<HRESULT>(0x800706BEu);
     m_host.FailCall("IHostCatalog::Path", failure);
-    CCountedRef<IHostCatalog> catalog;
-    *catalog.Put() = m_host.ObtainCatalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     try {
         CheckActiveCatalog(catalog.Get(), WideString(OLESTR("D:\\Archive\\Photos")));
         FAIL() << "no host-call error raised";

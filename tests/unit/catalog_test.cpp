@@ -13,19 +13,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class CatalogOpenTest : public CHostTest {
-protected:
-    CCountedRef<IHostApplication> Application()
-    {
-        CCountedRef<IHostApplication> application;
-        *application.Put() = m_host.ObtainApplication();
-        return application;
-    }
-};
+class CatalogOpenTest : public CHostTest {};
 
 TEST_F(CatalogOpenTest, AttachesToTheActiveCatalogWhenItHasAPath)
 {
-    const auto application = Application();
+    const auto application = m_host.ObtainApplication();
     CCatalog catalog;
     EXPECT_EQ(catalog.Open(application.Get()), S_OK);
     ASSERT_NE(catalog.Get(), nullptr);
@@ -55,7 +47,7 @@ class CatalogOpenCaseTest : public CatalogOpenTest, public ::testing::WithParamI
 TEST_P(CatalogOpenCaseTest, ResultAndHeldCatalogFollowTheFailure)
 {
     GetParam().script(m_host);
-    const auto application = Application();
+    const auto application = m_host.ObtainApplication();
     {
         CCatalog catalog;
         EXPECT_EQ(catalog.Open(application.Get()), GetParam().expected);
@@ -66,7 +58,6 @@ TEST_P(CatalogOpenCaseTest, ResultAndHeldCatalogFollowTheFailure)
     EXPECT_EQ(m_host.Ledger().References("catalog"), 0) << "destruction gives the catalog back";
 }
 
-const HRESULT kDisconnected = static_cast<HRESULT>(0x80010108u);
 const char* const kActiveCatalog = "app IHostApplication::ActiveCatalog";
 const char* const kPath = "catalog IHostCatalog::Path";
 
@@ -95,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CatalogOpenTest, OpeningAgainGivesBackTheHeldCatalogBeforeAskingForTheActiveOne)
 {
-    const auto application = Application();
+    const auto application = m_host.ObtainApplication();
     CCatalog catalog;
     ASSERT_EQ(catalog.Open(application.Get()), S_OK);
     const std::string first = m_host.LedgerName(catalog.Get());
@@ -112,7 +103,7 @@ TEST_F(CatalogOpenTest, OpeningAgainGivesBackTheHeldCatalogBeforeAskingForTheAct
 
 TEST_F(CatalogOpenTest, ReopeningKeepsExactlyOneCountOnTheNewCatalog)
 {
-    const auto application = Application();
+    const auto application = m_host.ObtainApplication();
     CCatalog catalog;
     ASSERT_EQ(catalog.Open(application.Get()), S_OK);
     ASSERT_EQ(catalog.Open(application.Get()), S_OK);

@@ -70,8 +70,9 @@ TEST_F(CountedRefTest, AssigningTheHeldObjectChangesNothing)
     ref.Assign(&m_a);
     m_events.clear();
     ref.Assign(&m_a);
-    ref = ref;
-    ref = std::move(ref);
+    CCountedRef<IUnknown>& same = ref;  // the same object under another name, as aliasing code meets it
+    ref = same;
+    ref = std::move(same);
     EXPECT_EQ(m_events, Events{});
     EXPECT_EQ(m_a.Count(), 2u);
     EXPECT_EQ(ref.Get(), &m_a);

@@ -10,12 +10,12 @@
 #include "support/console_capture.h"
 #include "support/example_listing.h"
 #include "support/test_host_fixture.h"
+#include "support/tree_shape.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <thread>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -27,12 +27,6 @@ const char* const kApplicationBlock =
     "Application Path: C:\\Apps\\Lumora\n";
 const OLECHAR* const kCatalogPath = OLESTR("D:\\Archive\\Photos");
 
-struct CRun {
-    HRESULT hr = E_UNEXPECTED;
-    std::string out;
-    std::string err;
-};
-
 class DriverTest : public CHostTest {
 protected:
     // The example catalog: set A (3) with set B (5) below it.
@@ -41,29 +35,17 @@ protected:
         CHostTest::SetUp();
         m_host.AddItem("1", WideString(OLESTR("beach")));
         m_host.AddItem("2");
-        m_host.AddSet(3, WideString(OLESTR("A")));
-        m_host.AddSet(5, WideString(OLESTR("B")), 3);
+        AddExampleSets(m_host);
         m_host.SetItems("3", {"1", "2"});
         m_host.SetItems("5", {"2"});
         RegisterHost();
     }
 
-    CRun Run(std::vector<const OLECHAR*> arguments)
+    CCapturedConsole Run(std::vector<const OLECHAR*> arguments)
     {
-        CRun run;
-        const CCapturedConsole console = CaptureConsole(
-            [&] { run.hr = RunQuillfen(static_cast<int>(arguments.size()), arguments.data()); });
-        run.out = console.out;
-        run.err = console.err;
-        return run;
+        return CaptureCall([&] { return RunQuillfen(static_cast<int>(arguments.size()), arguments.data()); });
     }
-    CRun Run(const OLECHAR* catalog = kCatalogPath) { return Run({OLESTR("quillfen"), catalog}); }
-
-    bool Called(const std::string& entry) const
-    {
-        const Calls calls = m_host.Calls();
-        return std::find(calls.begin(), calls.end(), entry) != calls.end();
-    }
+    CCapturedConsole Run(const OLECHAR* catalog = kCatalogPath) { return Run({OLESTR("quillfen"), catalog}); }
 };
 
 TEST_F(DriverTest, RunGivesBackTreeThenCatalogThenApplication)
@@ -80,8 +62,7 @@ TEST_F(DriverTest, SecondRunOverAnUnchangedCatalogWritesNothing)
     ASSERT_EQ(Run().hr, S_OK);
     m_host.ClearCalls();
     ASSERT_EQ(Run().hr, S_OK);
-    EXPECT_FALSE(Called("annotations:1 IHostAnnotations::Keywords(put)"));
-    EXPECT_FALSE(Called("annotations:2 IHostAnnotations::Keywords(put)"));
+    EXPECT_EQ(CallsContaining("IHostAnnotations::Keywords(put)").size(), 0u);
     EXPECT_EQ(m_host.Writes("1").size(), 1u);
     EXPECT_EQ(m_host.Writes("2").size(), 2u);
 }
@@ -95,7 +76,7 @@ class DriverUsageTest : public DriverTest, public ::testing::WithParamInterface<
 
 TEST_P(DriverUsageTest, AnyOtherArgumentCountPrintsOnlyTheUsageLine)
 {
-    const CRun run = Run(GetParam().arguments);
+    const CCapturedConsole run = Run(GetParam().arguments);
     EXPECT_EQ(run.hr, E_INVALIDARG);
     EXPECT_EQ(ExitValueFor(run.hr), 0x57);
     EXPECT_EQ(run.out, "");
@@ -121,7 +102,7 @@ class DriverFailureTest : public DriverTest, public ::testing::WithParamInterfac
 TEST_P(DriverFailureTest, EndsWithItsMessageItsHresultAndTheReportSoFar)
 {
     GetParam().script(m_host);
-    const CRun run = Run();
+    const CCapturedConsole run = Run();
     EXPECT_EQ(run.hr, GetParam().hr);
     EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.err, GetParam().err);
@@ -141,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DriverTest, UnregisteredHostFailsToOpenTheApplication)
 {
     m_registration.reset();
-    const CRun run = Run();
+    const CCapturedConsole run = Run();
     EXPECT_EQ(run.hr, REGDB_E_CLASSNOTREG);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Failed to open application\n");
@@ -151,7 +132,7 @@ TEST_F(DriverTest, ThreadAlreadyInAnotherApartmentFailsToInitializeCom)
 {
     // A fresh thread that has already joined a single-threaded apartment
     // cannot join the multithreaded one.
-    CRun run;
+    CCapturedConsole run;
     std::thread([&] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         run = Run();
@@ -165,7 +146,7 @@ TEST_F(DriverTest, ThreadAlreadyInAnotherApartmentFailsToInitializeCom)
 TEST_F(DriverTest, MismatchChangesNoKeywordAndBuildsNoTree)
 {
     ASSERT_EQ(Run(OLESTR("D:\\Archive\\Photos\\")).hr, E_FAIL);
-    EXPECT_FALSE(Called("catalog IHostCatalog::MediaSets"));
+    EXPECT_EQ(CallsContaining("catalog IHostCatalog::MediaSets").size(), 0u);
     EXPECT_TRUE(m_host.Writes("1").empty());
 }
 
@@ -180,7 +161,7 @@ class DriverSilentPrintFailureTest : public DriverTest, public ::testing::WithPa
 TEST_P(DriverSilentPrintFailureTest, PrintFailureNeitherStopsTheRunNorChangesItsResult)
 {
     GetParam().script(m_host);
-    const CRun run = Run();
+    const CCapturedConsole run = Run();
     EXPECT_EQ(run.hr, S_OK);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, GetParam().out);

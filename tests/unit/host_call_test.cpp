@@ -14,15 +14,7 @@
 
 namespace {
 
-class HostCallTest : public CHostTest {
-protected:
-    CCountedRef<IHostCatalog> Catalog()
-    {
-        CCountedRef<IHostCatalog> catalog;
-        *catalog.Put() = m_host.ObtainCatalog();
-        return catalog;
-    }
-};
+class HostCallTest : public CHostTest {};
 
 TEST_F(HostCallTest, CallThroughNullReferenceRaisesPointerErrorWithoutCalling)
 {
@@ -43,7 +35,7 @@ TEST_F(HostCallTest, SuccessfulGettersHandBackTheirValues)
 {
     m_host.Catalog().m_index = -7;
     m_host.Catalog().m_name = WideString(OLESTR("Pho\0tos"), 7);
-    const CCountedRef<IHostCatalog> catalog = Catalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     EXPECT_EQ(HostGetValue<LONG>(catalog.Get(), &IHostCatalog::get_Index), -7);
     const CHostString name = HostGetString(catalog.Get(), &IHostCatalog::get_Name);
     EXPECT_EQ(name.Whole(), WideString(OLESTR("Pho\0tos"), 7));
@@ -61,7 +53,7 @@ TEST_F(HostCallTest, ObjectGetterWithArgumentsPassesThemThrough)
 {
     m_host.AddSet(4);
     m_host.AddSet(9);
-    const CCountedRef<IHostCatalog> catalog = Catalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     const auto sets = HostGetObject<IHostMediaSets>(catalog.Get(), &IHostCatalog::get_MediaSets);
     const auto second = HostGetObject<IHostMediaSet>(sets.Get(), &IHostMediaSets::get_Item, LONG{2});
     EXPECT_EQ(HostGetValue<LONG>(second.Get(), &IHostMediaSet::get_Index), 9);
@@ -78,15 +70,14 @@ class HostCallErrorObjectTest : public HostCallTest, public ::testing::WithParam
 
 TEST_P(HostCallErrorObjectTest, FailingCallRaisesItsHresultAndAttachesErrorObjectOnlyWhenVouchedFor)
 {
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     m_host.SetErrorInfo(GetParam().mode);
-    m_host.FailCall("IHostCatalog::Path", failure);
-    const CCountedRef<IHostCatalog> catalog = Catalog();
+    m_host.FailCall("IHostCatalog::Path", kDisconnected);
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     try {
         HostGetString(catalog.Get(), &IHostCatalog::get_Path);
         FAIL() << "no host-call error raised";
     } catch (const _com_error& error) {
-        EXPECT_EQ(error.Error(), failure);
+        EXPECT_EQ(error.Error(), kDisconnected);
         IErrorInfo* info = error.ErrorInfo();
         EXPECT_EQ(info != nullptr, GetParam().attached);
         if (info) info->Release();
@@ -106,7 +97,7 @@ TEST_F(HostCallTest, ErrorObjectIsAskedForWithTheIdentifierOfTheCalledInterface)
 {
     m_host.SetErrorInfo(HostErrorInfo::Vouched);
     m_host.FailCall("IHostCatalog::Index", E_FAIL);
-    const CCountedRef<IHostCatalog> catalog = Catalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     EXPECT_THROW(HostGetValue<LONG>(catalog.Get(), &IHostCatalog::get_Index), _com_error);
     const std::vector<std::string> all = m_host.Events();
     EXPECT_NE(std::find(all.begin(), all.end(), "catalog ISupportErrorInfo::InterfaceSupportsErrorInfo(IHostCatalog)"),
@@ -117,7 +108,7 @@ TEST_F(HostCallTest, CopiesOfTheErrorShareTheErrorObjectAndReleaseItOnce)
 {
     m_host.SetErrorInfo(HostErrorInfo::Vouched);
     m_host.FailCall("IHostCatalog::Name", E_FAIL);
-    const CCountedRef<IHostCatalog> catalog = Catalog();
+    const CCountedRef<IHostCatalog> catalog = m_host.ObtainCatalog();
     // One count of the test's own outlives the errors, so that its release
     // shows whether they gave back every count they took.
     IErrorInfo* held = nullptr;
@@ -129,7 +120,8 @@ TEST_F(HostCallTest, CopiesOfTheErrorShareTheErrorObjectAndReleaseItOnce)
         _com_error copy(error);
         _com_error assigned(E_FAIL);
         assigned = copy;
-        assigned = assigned;
+        const _com_error& same = assigned;  // the same object under another name, as aliasing code meets it
+        assigned = same;
         EXPECT_EQ(assigned.Error(), E_FAIL);
         IErrorInfo* shared = assigned.ErrorInfo();
         EXPECT_EQ(shared, held) << "a copy shares the error object";

@@ -15,23 +15,23 @@ namespace {
 class InfoReportTest : public CHostTest {
 protected:
     // An application and catalog as a run has them once attached.
-    void Attach(CApplication& application, CCatalog& catalog)
+    void Attach()
     {
         RegisterHost();
-        ASSERT_EQ(application.Open(), S_OK);
-        ASSERT_EQ(catalog.Open(application.Get()), S_OK);
+        ASSERT_EQ(m_application.Open(), S_OK);
+        ASSERT_EQ(m_catalog.Open(m_application.Get()), S_OK);
         m_host.ClearCalls();
     }
+
+    CApplication m_application;
+    CCatalog m_catalog;
 };
 
 TEST_F(InfoReportTest, ApplicationBlockIsThreeLinesReadInOrder)
 {
-    CApplication application;
-    CCatalog catalog;
-    Attach(application, catalog);
-    HRESULT hr = E_FAIL;
-    const CCapturedConsole console = CaptureConsole([&] { hr = application.PrintInfo(); });
-    EXPECT_EQ(hr, S_OK);
+    Attach();
+    const CCapturedConsole console = CaptureCall([&] { return m_application.PrintInfo(); });
+    EXPECT_EQ(console.hr, S_OK);
     EXPECT_EQ(console.out, "Application Name: Lumora\nApplication Version: 3.1\nApplication Path: C:\\Apps\\Lumora\n");
     EXPECT_EQ(console.err, "");
     EXPECT_EQ(m_host.Calls(), (std::vector<std::string>{"app IHostApplication::Name", "app IHostApplication::Version",
@@ -40,12 +40,9 @@ TEST_F(InfoReportTest, ApplicationBlockIsThreeLinesReadInOrder)
 
 TEST_F(InfoReportTest, CatalogBlockIsThreeLinesReadInOrder)
 {
-    CApplication application;
-    CCatalog catalog;
-    Attach(application, catalog);
-    HRESULT hr = E_FAIL;
-    const CCapturedConsole console = CaptureConsole([&] { hr = catalog.PrintInfo(); });
-    EXPECT_EQ(hr, S_OK);
+    Attach();
+    const CCapturedConsole console = CaptureCall([&] { return m_catalog.PrintInfo(); });
+    EXPECT_EQ(console.hr, S_OK);
     EXPECT_EQ(console.out, "Catalog Index: 1\nCatalog Name: Photos\nCatalog Path: D:\\Archive\\Photos\n");
     EXPECT_EQ(m_host.Calls(), (std::vector<std::string>{"catalog IHostCatalog::Index", "catalog IHostCatalog::Name",
                                                         "catalog IHostCatalog::Path"}));
@@ -53,13 +50,11 @@ TEST_F(InfoReportTest, CatalogBlockIsThreeLinesReadInOrder)
 
 TEST_F(InfoReportTest, EmptyReferencesAreRefusedAndWriteNothing)
 {
-    CApplication application;
-    CCatalog catalog;
     HRESULT applicationResult = S_OK;
     HRESULT catalogResult = S_OK;
     const CCapturedConsole console = CaptureConsole([&] {
-        applicationResult = application.PrintInfo();
-        catalogResult = catalog.PrintInfo();
+        applicationResult = m_application.PrintInfo();
+        catalogResult = m_catalog.PrintInfo();
     });
     EXPECT_EQ(applicationResult, E_INVALIDARG);
     EXPECT_EQ(catalogResult, E_INVALIDARG);
@@ -78,16 +73,12 @@ class InfoReportFailedReadTest : public InfoReportTest, public ::testing::WithPa
 
 TEST_P(InfoReportFailedReadTest, LinesBeforeStayAndTheFailedLineIsNotStarted)
 {
-    CApplication application;
-    CCatalog catalog;
-    Attach(application, catalog);
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    m_host.FailCall(GetParam().operation, failure, 1, GetParam().label);
-    HRESULT hr = S_OK;
-    const CCapturedConsole console = CaptureConsole([&] {
-        hr = std::string(GetParam().label) == "app" ? application.PrintInfo() : catalog.PrintInfo();
+    Attach();
+    m_host.FailCall(GetParam().operation, kDisconnected, 1, GetParam().label);
+    const CCapturedConsole console = CaptureCall([&] {
+        return std::string(GetParam().label) == "app" ? m_application.PrintInfo() : m_catalog.PrintInfo();
     });
-    EXPECT_EQ(hr, failure);
+    EXPECT_EQ(console.hr, kDisconnected);
     EXPECT_EQ(console.out, GetParam().written);
 }
 
@@ -115,10 +106,8 @@ class InfoReportTextTest : public InfoReportTest, public ::testing::WithParamInt
 TEST_P(InfoReportTextTest, HostTextIsWrittenAsReceivedUpToItsFirstNul)
 {
     m_host.Application().m_name = GetParam().text;
-    CApplication application;
-    CCatalog catalog;
-    Attach(application, catalog);
-    const CCapturedConsole console = CaptureConsole([&] { (void)application.PrintInfo(); });
+    Attach();
+    const CCapturedConsole console = CaptureConsole([&] { (void)m_application.PrintInfo(); });
     const std::string expected =
         std::string(GetParam().line) + "\nApplication Version: 3.1\nApplication Path: C:\\Apps\\Lumora\n";
     EXPECT_EQ(console.out, expected);
@@ -147,10 +136,8 @@ class InfoReportIndexTest : public InfoReportTest, public ::testing::WithParamIn
 TEST_P(InfoReportIndexTest, CatalogIndexIsPlainSignedDecimal)
 {
     m_host.Catalog().m_index = GetParam().index;
-    CApplication application;
-    CCatalog catalog;
-    Attach(application, catalog);
-    const CCapturedConsole console = CaptureConsole([&] { (void)catalog.PrintInfo(); });
+    Attach();
+    const CCapturedConsole console = CaptureConsole([&] { (void)m_catalog.PrintInfo(); });
     EXPECT_EQ(console.out.substr(0, console.out.find('\n')), GetParam().line);
 }
 

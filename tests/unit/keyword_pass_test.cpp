@@ -8,16 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
 
 using Calls = std::vector<std::string>;
 
 WideString W(const OLECHAR* text) { return WideString(text); }
 
-class KeywordPassTest : public CHostTest {
+class KeywordPassTest : public CTreeTest {
 protected:
     // Root entry "2007" (1) holds item a; its child "Trips" (2) holds a and b.
     void AddExample()
@@ -37,23 +34,6 @@ protected:
         m_host.ClearCalls();
         return m_tree.AddKeywords();
     }
-
-    // The tree gives its sets back before the ledger is checked.
-    void TearDown() override
-    {
-        m_tree.Clear();
-        CHostTest::TearDown();
-    }
-
-    std::size_t Puts() const
-    {
-        const Calls calls = m_host.Calls();
-        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
-            return call.find("Keywords(put)") != std::string::npos;
-        }));
-    }
-
-    CMediaSetTree m_tree;
 };
 
 const Calls kExamplePass = {
@@ -100,7 +80,7 @@ TEST_F(KeywordPassTest, SecondPassOverAnUnchangedCatalogWritesNothing)
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
     m_host.ClearCalls();
     ASSERT_EQ(m_tree.AddKeywords(), S_OK);
-    EXPECT_EQ(Puts(), 0u);
+    EXPECT_EQ(CallsContaining("Keywords(put)").size(), 0u);
 }
 
 TEST_F(KeywordPassTest, EmptyTreeMakesNoCall)
@@ -115,10 +95,7 @@ TEST_F(KeywordPassTest, RootEntriesGoInKeyOrderNotNameOrder)
     m_host.AddSet(-1, W(OLESTR("z")));
     m_host.AddSet(0, W(OLESTR("m")));
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
-    Calls names;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("::Name") != std::string::npos) names.push_back(call);
-    EXPECT_EQ(names, (Calls{"set:-1 IHostMediaSet::Name", "set:0 IHostMediaSet::Name", "set:5 IHostMediaSet::Name"}));
+    EXPECT_EQ(CallsContaining("::Name"), (Calls{"set:-1 IHostMediaSet::Name", "set:0 IHostMediaSet::Name", "set:5 IHostMediaSet::Name"}));
 }
 
 TEST_F(KeywordPassTest, WholeSubtreeIsDoneBeforeTheNextSibling)
@@ -128,10 +105,7 @@ TEST_F(KeywordPassTest, WholeSubtreeIsDoneBeforeTheNextSibling)
     m_host.AddSet(2, W(OLESTR("two")), 1);
     m_host.AddSet(9, W(OLESTR("nine")), 2);
     ASSERT_EQ(LoadAndAddKeywords(), S_OK);
-    Calls names;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("::Name") != std::string::npos) names.push_back(call);
-    EXPECT_EQ(names, (Calls{"set:1 IHostMediaSet::Name", "set:2 IHostMediaSet::Name", "set:9 IHostMediaSet::Name",
+    EXPECT_EQ(CallsContaining("::Name"), (Calls{"set:1 IHostMediaSet::Name", "set:2 IHostMediaSet::Name", "set:9 IHostMediaSet::Name",
                             "set:3 IHostMediaSet::Name"}));
 }
 
@@ -140,12 +114,11 @@ class KeywordPassEveryCallTest : public KeywordPassTest, public ::testing::WithP
 TEST_P(KeywordPassEveryCallTest, FirstFailureEndsThePassAndKeepsEarlierWrites)
 {
     const int failing = GetParam();
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
     AddExample();
     ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.ClearCalls();
-    FailTracedCall(m_host, kExamplePass, static_cast<std::size_t>(failing), failure);
-    EXPECT_EQ(m_tree.AddKeywords(), failure);
+    FailTracedCall(m_host, kExamplePass, static_cast<std::size_t>(failing), kDisconnected);
+    EXPECT_EQ(m_tree.AddKeywords(), kDisconnected);
     EXPECT_EQ(m_host.Calls(), Calls(kExamplePass.begin(), kExamplePass.begin() + failing));
     // a is written at calls 7 and 15, b at call 20.
     const WideString a = failing > 15 ? W(OLESTR("beach;{Root}{2007};{Root}{2007}{Trips}"))
@@ -200,7 +173,7 @@ TEST_P(KeywordPassNullObjectTest, SuccessWithoutAnObjectFailsThePassWithPointerE
     AddExample();
     m_host.NullResult(GetParam().operation);
     EXPECT_EQ(LoadAndAddKeywords(), E_POINTER);
-    EXPECT_EQ(Puts(), 0u);
+    EXPECT_EQ(CallsContaining("Keywords(put)").size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Getters, KeywordPassNullObjectTest,

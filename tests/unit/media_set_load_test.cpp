@@ -15,15 +15,7 @@ namespace {
 using Calls = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-class MediaSetLoadTest : public CHostTest {
-protected:
-    // Set A (3) and set B (5) below it.
-    void AddExample()
-    {
-        m_host.AddSet(3, WideString(OLESTR("A")));
-        m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    }
-};
+class MediaSetLoadTest : public CTreeTest {};
 
 const Calls kExampleLoad = {
     "catalog IHostCatalog::MediaSets",
@@ -37,19 +29,17 @@ const Calls kExampleLoad = {
 
 TEST_F(MediaSetLoadTest, AsksTheHostInTheDocumentedOrder)
 {
-    AddExample();
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    AddExampleSets(m_host);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), kExampleLoad);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
 }
 
 TEST_F(MediaSetLoadTest, ReleasesAllWorkingReferencesWhenDone)
 {
-    AddExample();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Ledger().References("sets"), 0);
     EXPECT_EQ(m_host.Ledger().References("set:3"), 1);
     EXPECT_EQ(m_host.Ledger().References("set:5"), 1);
@@ -57,51 +47,45 @@ TEST_F(MediaSetLoadTest, ReleasesAllWorkingReferencesWhenDone)
 
 TEST_F(MediaSetLoadTest, EmptyCatalogReadsTheCountOnceAndBuildsNothing)
 {
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), (Calls{"catalog IHostCatalog::MediaSets", "sets IHostMediaSets::Count"}));
-    EXPECT_TRUE(tree.Roots().empty());
+    EXPECT_TRUE(m_tree.Roots().empty());
 }
 
 TEST_F(MediaSetLoadTest, NegativeCountMeansNoSets)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.SetCountHook([](CTestHost&, const std::string&, int) { return std::optional<LONG>(-1); });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     EXPECT_EQ(m_host.Calls(), (Calls{"catalog IHostCatalog::MediaSets", "sets IHostMediaSets::Count"}));
 }
 
 TEST_F(MediaSetLoadTest, FollowsACountThatGrowsWhileTheListIsRead)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.AddSet(8, WideString(OLESTR("late")));
     m_host.SetHidden("8", true);
     m_host.SetCountHook([](CTestHost& host, const std::string&, int number) {
         if (number == 2) host.SetHidden("8", false);
         return std::optional<LONG>();
     });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5) 8");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Count"), 4);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5) 8");
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 4u);
 }
 
 TEST_F(MediaSetLoadTest, FollowsACountThatShrinksWhileTheListIsRead)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.AddSet(8, WideString(OLESTR("gone")));
     m_host.SetCountHook([](CTestHost& host, const std::string&, int number) {
         if (number == 2) host.SetHidden("8", true);
         return std::optional<LONG>();
     });
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Count"), 3);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sets IHostMediaSets::Item(3)"), 0);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Count").size(), 3u);
+    EXPECT_EQ(CallsContaining("sets IHostMediaSets::Item(3)").size(), 0u);
 }
 
 TEST_F(MediaSetLoadTest, MapsAreOrderedBySignedIndex)
@@ -113,13 +97,9 @@ TEST_F(MediaSetLoadTest, MapsAreOrderedBySignedIndex)
     m_host.AddSet(-2147483647 - 1);
     m_host.AddSet(7, WideString(), 0);
     m_host.AddSet(-9, WideString(), 0);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "-2147483648 -2 0(-9 7) 5 2147483647");
-    Calls skippedAsked;
-    for (const std::string& call : m_host.Calls())
-        if (call.find("IsSkipped") != std::string::npos) skippedAsked.push_back(call);
-    EXPECT_EQ(skippedAsked,
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "-2147483648 -2 0(-9 7) 5 2147483647");
+    EXPECT_EQ(CallsContaining("IsSkipped"),
               (Calls{"set:-2147483648 IHostMediaSet::IsSkipped", "set:-9 IHostMediaSet::IsSkipped",
                      "set:-2 IHostMediaSet::IsSkipped", "set:0 IHostMediaSet::IsSkipped",
                      "set:5 IHostMediaSet::IsSkipped", "set:7 IHostMediaSet::IsSkipped",
@@ -132,9 +112,8 @@ TEST_F(MediaSetLoadTest, SkippedSetsStartNoChainButBecomeNodesAsAncestors)
     m_host.AddSet(4, WideString(OLESTR("A")), 1).m_skipped = VARIANT_TRUE;
     m_host.AddSet(2, WideString(OLESTR("B")), 4);
     m_host.AddSet(6, WideString(OLESTR("alone"))).m_skipped = VARIANT_TRUE;
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "1(4(2))");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "1(4(2))");
     const Calls calls = m_host.Calls();
     ASSERT_GE(calls.size(), 14u);
     const Calls secondPass(calls.begin() + 14, calls.end());
@@ -152,9 +131,8 @@ TEST_P(MediaSetSkippedValueTest, AnyNonZeroValueSkips)
 {
     m_host.AddSet(1).m_skipped = GetParam();
     m_host.AddSet(2);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "2");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MediaSetSkippedValueTest,
@@ -165,10 +143,9 @@ TEST_F(MediaSetLoadTest, SetListedBeforeItsParentIsPlacedTheSame)
 {
     m_host.AddSet(5, WideString(OLESTR("B")), 3);
     m_host.AddSet(3, WideString(OLESTR("A")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
 }
 
 TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
@@ -176,10 +153,9 @@ TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
     m_host.AddSet(3, WideString(OLESTR("first")));
     m_host.AddSet(3, WideString(OLESTR("second")));  // id "3b"
     m_host.AddSet(3, WideString(OLESTR("third")));   // id "3c"
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "3");
-    EXPECT_EQ(m_host.LedgerName(tree.Roots().at(3)->MediaSet().Get()), "set:3c#1");
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "3");
+    EXPECT_EQ(m_host.LedgerName(m_tree.Roots().at(3)->MediaSet().Get()), "set:3c#1");
     EXPECT_EQ(m_host.Ledger().References("set:3"), 0);
     EXPECT_EQ(m_host.Ledger().References("set:3b"), 0);
     // The earlier ones are given back during the first pass, as they are replaced.
@@ -190,10 +166,9 @@ TEST_F(MediaSetLoadTest, OfSeveralSetsWithOneIndexTheLastListedRemains)
 
 TEST_F(MediaSetLoadTest, NodesHoldTheObjectsOfTheListNotThoseOfTheParentLinks)
 {
-    AddExample();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CMediaSetNode& a = *tree.Roots().at(3);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CMediaSetNode& a = *m_tree.Roots().at(3);
     const CMediaSetNode& b = *a.Children().at(5);
     // The host hands out a new object per call, numbered per set: the first
     // of each came from the list (sets Item(1), Item(2)); B's Parent link
@@ -207,22 +182,19 @@ TEST_F(MediaSetLoadTest, ChainsAreNotSharedBetweenSets)
     m_host.AddSet(1);
     m_host.AddSet(2, WideString(), 1);
     m_host.AddSet(3, WideString(), 1);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "1(2 3)");
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "set:1 IHostMediaSet::Parent"), 3);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "1(2 3)");
+    EXPECT_EQ(CallsContaining("set:1 IHostMediaSet::Parent").size(), 3u);
 }
 
 TEST_F(MediaSetLoadTest, LoadDestroysTheOldTreeBeforeAskingTheHost)
 {
-    AddExample();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.ClearCalls();
     m_host.FailCall("IHostCatalog::MediaSets", E_FAIL);
-    EXPECT_EQ(LoadFromHost(m_host, tree), E_FAIL);
-    EXPECT_TRUE(tree.Roots().empty()) << "the old tree is cleared even when the load then fails";
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), E_FAIL);
+    EXPECT_TRUE(m_tree.Roots().empty()) << "the old tree is cleared even when the load then fails";
     const Calls events = m_host.Events();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(Calls(events.begin(), events.begin() + 3),
@@ -236,12 +208,11 @@ class MediaSetLoadEveryCallTest : public MediaSetLoadTest, public ::testing::Wit
 TEST_P(MediaSetLoadEveryCallTest, FailureAtAnyHostCallEndsTheLoadKeepingCompleteNodes)
 {
     const int failing = GetParam();
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    AddExample();
-    FailTracedCall(m_host, kExampleLoad, static_cast<std::size_t>(failing), failure);
+    AddExampleSets(m_host);
+    FailTracedCall(m_host, kExampleLoad, static_cast<std::size_t>(failing), kDisconnected);
     {
         CMediaSetTree tree;
-        EXPECT_EQ(LoadFromHost(m_host, tree), failure);
+        EXPECT_EQ(LoadFromHost(m_host, tree), kDisconnected);
         EXPECT_EQ(m_host.Calls(), Calls(kExampleLoad.begin(), kExampleLoad.begin() + failing))
             << "nothing is asked after the failing call";
         // The chain of 3 is complete once its last Parent came back empty.
@@ -264,11 +235,10 @@ class MediaSetLoadNullTest : public MediaSetLoadTest, public ::testing::WithPara
 
 TEST_P(MediaSetLoadNullTest, NullResultOfAGetter)
 {
-    AddExample();
+    AddExampleSets(m_host);
     m_host.NullResult(GetParam().operation, 0);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), GetParam().expected);
-    EXPECT_EQ(TreeShape(tree), GetParam().shape);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), GetParam().expected);
+    EXPECT_EQ(TreeShape(m_tree), GetParam().shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MediaSetLoadTest, NullCatalogFailsWithPointerError)
 {
-    CMediaSetTree tree;
-    EXPECT_EQ(tree.Load(nullptr), E_POINTER);
+    EXPECT_EQ(m_tree.Load(nullptr), E_POINTER);
     EXPECT_TRUE(m_host.Events().empty());
 }
 
@@ -297,9 +266,8 @@ class MediaSetLoadCycleTest : public MediaSetLoadTest, public ::testing::WithPar
 TEST_P(MediaSetLoadCycleTest, ParentChainThatNeverEndsFailsTheLoad)
 {
     GetParam().build(m_host);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
-    EXPECT_EQ(TreeShape(tree), GetParam().kept);
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
+    EXPECT_EQ(TreeShape(m_tree), GetParam().kept);
     EXPECT_LT(m_host.Calls().size(), 100u) << "the climb stops";
 }
 
@@ -335,10 +303,9 @@ TEST_F(MediaSetLoadTest, AncestorMissingFromTheListGetsANodeWithoutASet)
     m_host.AddSet(9, WideString(OLESTR("hidden")));
     m_host.SetHidden("9", true);
     m_host.AddSet(5, WideString(OLESTR("B")), 9);
-    CMediaSetTree tree;
-    EXPECT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(TreeShape(tree), "9*(5)");
-    EXPECT_TRUE(ParentLinksConsistent(tree));
+    EXPECT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(TreeShape(m_tree), "9*(5)");
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
     EXPECT_EQ(m_host.Ledger().References("set:9"), 0) << "the parent link's object is not kept";
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class MediaSetTreeTest : public CHostTest {
+class MediaSetTreeTest : public CTreeTest {
 protected:
     // Root R (1) with children 5 and 3; 3 has the child 9.
     void AddSmallHierarchy()
@@ -46,29 +46,27 @@ TEST_F(MediaSetTreeTest, ClearReleasesInPostOrderAndLeavesAnEmptyTree)
 {
     AddSmallHierarchy();
     m_host.AddSet(-4, WideString(OLESTR("minus")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     ForgetLoad();
-    EXPECT_EQ(tree.Clear(), S_OK);
-    EXPECT_TRUE(tree.Roots().empty());
+    EXPECT_EQ(m_tree.Clear(), S_OK);
+    EXPECT_TRUE(m_tree.Roots().empty());
     EXPECT_EQ(m_host.Ledger().ZeroOrder(), (Names{"set:-4", "set:9", "set:3", "set:5", "set:1"}));
-    EXPECT_EQ(tree.Clear(), S_OK) << "clearing twice is harmless";
+    EXPECT_EQ(m_tree.Clear(), S_OK) << "clearing twice is harmless";
     EXPECT_EQ(m_host.Ledger().ZeroOrder().size(), 5u);
 }
 
 TEST_F(MediaSetTreeTest, ClearingOneNodeReleasesItsSubtreeAndThenItsOwnSet)
 {
     AddSmallHierarchy();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     ForgetLoad();
-    CMediaSetNode& three = *tree.Roots().at(1)->Children().at(3);
+    CMediaSetNode& three = *m_tree.Roots().at(1)->Children().at(3);
     EXPECT_EQ(three.Clear(), S_OK);
     EXPECT_TRUE(three.Children().empty());
     EXPECT_FALSE(three.MediaSet());
     EXPECT_EQ(m_host.Ledger().ZeroOrder(), (Names{"set:9", "set:3"}));
     ForgetLoad();
-    tree.Clear();
+    m_tree.Clear();
     EXPECT_EQ(m_host.Ledger().ZeroOrder(), (Names{"set:5", "set:1"}))
         << "a node without a set is destroyed without any release";
 }
@@ -87,10 +85,9 @@ TEST_F(MediaSetTreeTest, EmptyTreeClearsAndDiesWithoutTouchingTheHost)
 TEST_F(MediaSetTreeTest, ParentLinksPointAtTheOwningNode)
 {
     AddSmallHierarchy();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_TRUE(ParentLinksConsistent(tree));
-    const CMediaSetNode& root = *tree.Roots().at(1);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_TRUE(ParentLinksConsistent(m_tree));
+    const CMediaSetNode& root = *m_tree.Roots().at(1);
     const CMediaSetNode& nine = *root.Children().at(3)->Children().at(9);
     EXPECT_EQ(root.Parent(), nullptr);
     EXPECT_EQ(nine.Parent(), root.Children().at(3).get());
@@ -100,8 +97,7 @@ TEST_F(MediaSetTreeTest, ParentLinksPointAtTheOwningNode)
 TEST_F(MediaSetTreeTest, EveryNodeHoldsExactlyOneCountOnItsSet)
 {
     AddSmallHierarchy();
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     for (const char* set : {"set:1", "set:3", "set:5", "set:9"}) EXPECT_EQ(m_host.Ledger().References(set), 1) << set;
 }
 

@@ -15,21 +15,14 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-struct CListing {
-    HRESULT hr = E_UNEXPECTED;
-    std::string out;
-};
-
-class TreeReportTest : public CHostTest {
+class TreeReportTest : public CTreeTest {
 protected:
     // Lists a whole tree, or one node's subtree.
     template <class Printable>
-    CListing Print(const Printable& printable)
+    CCapturedConsole Print(const Printable& printable)
     {
         m_host.ClearCalls();
-        CListing listing;
-        listing.out = CaptureConsole([&] { listing.hr = printable.Print(); }).out;
-        return listing;
+        return CaptureCall([&] { return printable.Print(); });
     }
 
     // The index lines of a listing, in order.
@@ -45,11 +38,9 @@ protected:
 
 TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CListing listing = Print(tree);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, kExampleListing);
     EXPECT_EQ(m_host.Calls(),
@@ -60,21 +51,18 @@ TEST_F(TreeReportTest, ExampleListingReadsEachValueAsItsLineIsWritten)
 
 TEST_F(TreeReportTest, PrintingChangesNothingSoItCanBeRepeated)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    EXPECT_EQ(Print(tree).out, Print(tree).out);
-    EXPECT_EQ(TreeShape(tree), "3(5)");
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    EXPECT_EQ(Print(m_tree).out, Print(m_tree).out);
+    EXPECT_EQ(TreeShape(m_tree), "3(5)");
     // A node lists its subtree as the tree's listing does, without the root count.
     const std::string listing(kExampleListing);
-    EXPECT_EQ(Print(*tree.Roots().at(3)).out, listing.substr(listing.find('\n') + 1));
+    EXPECT_EQ(Print(*m_tree.Roots().at(3)).out, listing.substr(listing.find('\n') + 1));
 }
 
 TEST_F(TreeReportTest, EmptyTreeIsOneLine)
 {
-    CMediaSetTree tree;
-    const CListing listing = Print(tree);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 0\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -88,23 +76,20 @@ TEST_F(TreeReportTest, BlocksComeDepthFirstPreOrderInSignedIndexOrder)
     m_host.AddSet(7, WideString(), 3);
     m_host.AddSet(4, WideString(), 3);
     m_host.AddSet(8, WideString(), 7);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "-2 3(4 7(8)) 5");
-    const CListing listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "-2 3(4 7(8)) 5");
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.out.substr(0, listing.out.find('\n')), "Media Set Root Entries: 3");
     EXPECT_EQ(Indexes(listing.out), (std::vector<std::string>{"-2", "3", "4", "7", "8", "5"}));
 }
 
 TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.Set("3").m_index = -30;
     m_host.Set("5").m_level = -7;
-    const std::string out = Print(tree).out;
+    const std::string out = Print(m_tree).out;
     EXPECT_NE(out.find("Media Set Index: -30\n"), std::string::npos);
     EXPECT_NE(out.find("Media Set Level: -7\n"), std::string::npos);
     EXPECT_NE(out.find("Media Set Parent: -30\n"), std::string::npos);
@@ -112,17 +97,12 @@ TEST_F(TreeReportTest, ParentNumberIsTheParentsIndexAsTheHostReportsItNow)
 
 TEST_F(TreeReportTest, ParentLineFollowsTheTreeNotTheHostsParentLink)
 {
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
+    AddExampleSets(m_host);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
     m_host.SetParent("5", "");
     m_host.SetParent("3", "5");
-    EXPECT_EQ(Print(tree).out, kExampleListing);
-    const Calls calls = m_host.Calls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string& call) { return call.find("Parent") != std::string::npos; }),
-              0);
+    EXPECT_EQ(Print(m_tree).out, kExampleListing);
+    EXPECT_EQ(CallsContaining("Parent").size(), 0u);
 }
 
 struct CNameCase {
@@ -136,9 +116,8 @@ class TreeReportNameTest : public TreeReportTest, public ::testing::WithParamInt
 TEST_P(TreeReportNameTest, NameIsWrittenAsReceivedUpToItsFirstNul)
 {
     m_host.AddSet(1, GetParam().text);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const std::string out = Print(tree).out;
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const std::string out = Print(m_tree).out;
     EXPECT_NE(out.find(std::string("\n") + GetParam().line + "\nMedia Set Level: "), std::string::npos) << out;
 }
 
@@ -171,15 +150,12 @@ class TreeReportReadFailureTest : public TreeReportTest, public ::testing::WithP
 
 TEST_P(TreeReportReadFailureTest, FailedReadEndsTheListingWithoutAPartialLine)
 {
-    const HRESULT failure = static_cast<HRESULT>(0x80010108u);
-    m_host.AddSet(3, WideString(OLESTR("A")));
-    m_host.AddSet(5, WideString(OLESTR("B")), 3);
+    AddExampleSets(m_host);
     m_host.AddSet(9, WideString(OLESTR("C")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    m_host.FailCall(GetParam().operation, failure, GetParam().nth, GetParam().label);
-    const CListing listing = Print(tree);
-    EXPECT_EQ(listing.hr, failure);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    m_host.FailCall(GetParam().operation, kDisconnected, GetParam().nth, GetParam().label);
+    const CCapturedConsole listing = Print(m_tree);
+    EXPECT_EQ(listing.hr, kDisconnected);
     EXPECT_EQ(listing.out, GetParam().out);
 }
 
@@ -203,10 +179,9 @@ TEST_F(TreeReportTest, NodeWithoutASetIsRefusedAndEndsTheListing)
     m_host.SetHidden("9", true);
     m_host.AddSet(5, WideString(OLESTR("B")), 9);
     m_host.AddSet(20, WideString(OLESTR("later")));
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    ASSERT_EQ(TreeShape(tree), "9*(5) 20");
-    const CListing listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    ASSERT_EQ(TreeShape(m_tree), "9*(5) 20");
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, E_INVALIDARG);
     EXPECT_EQ(listing.out, "Media Set Root Entries: 2\n");
     EXPECT_TRUE(m_host.Calls().empty());
@@ -216,9 +191,8 @@ TEST_F(TreeReportTest, DeepHierarchyPrintsEveryLevel)
 {
     constexpr LONG kDepth = 10000;
     AddDeepChain(m_host, kDepth);
-    CMediaSetTree tree;
-    ASSERT_EQ(LoadFromHost(m_host, tree), S_OK);
-    const CListing listing = Print(tree);
+    ASSERT_EQ(LoadFromHost(m_host, m_tree), S_OK);
+    const CCapturedConsole listing = Print(m_tree);
     EXPECT_EQ(listing.hr, S_OK);
     EXPECT_EQ(std::count(listing.out.begin(), listing.out.end(), '\n'), 1 + 5 * kDepth);
     EXPECT_NE(listing.out.find("Media Set Index: 10000\nMedia Set Name: \nMedia Set Level: 2\n"
