@@ -107,7 +107,14 @@ void WaitSendingStops(HANDLE process)
         const DWORD which = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
         if (which <= WAIT_OBJECT_0 || which > WAIT_OBJECT_0 + 3) break;
         const DWORD event = which == WAIT_OBJECT_0 + 2 ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
-        if (!GenerateConsoleCtrlEvent(event, 0))
+        // Wine now and then refuses an event with ERROR_INVALID_HANDLE and
+        // takes it a moment later; the host holds its call until `sent`.
+        bool delivered = GenerateConsoleCtrlEvent(event, 0);
+        for (int attempt = 1; attempt < 20 && !delivered; ++attempt) {
+            Sleep(50);
+            delivered = GenerateConsoleCtrlEvent(event, 0);
+        }
+        if (!delivered)
             std::fprintf(stderr, "exit-code-launcher: cannot send console event %lu (error %lu)\n",
                          static_cast<unsigned long>(event), static_cast<unsigned long>(GetLastError()));
         if (which == WAIT_OBJECT_0 + 3) {
